@@ -1,0 +1,27 @@
+#include "colour/sampling.h"
+
+platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
+                           platform::ScreenContext &lDC) {
+  const std::int32_t hsize = size / 2;
+  const std::int32_t side = 2 * hsize + 1;
+  // Sizes below -1 leave no pixel to average: answer as an empty capture would, white.
+  if (side <= 0)
+    return platform::kWhite;
+
+  const auto dbitmap = lDC.NewCapture(side);
+  (void)lDC.Copy(*dbitmap, x - hsize, y - hsize); // unread pixels stay white
+
+  std::int64_t r = 0, g = 0, b = 0, nbpix = 0;
+  for (std::int32_t i = 0; i < side; ++i) {
+    for (std::int32_t j = 0; j < side; ++j) {
+      const platform::Colour c = dbitmap->Pixel(i, j);
+      r += c & 0xFF;
+      g += (c >> 8) & 0xFF;
+      b += (c >> 16) & 0xFF;
+      ++nbpix;
+    }
+  }
+  return static_cast<platform::Colour>((r / nbpix) & 0xFF) |
+         static_cast<platform::Colour>((g / nbpix) & 0xFF) << 8 |
+         static_cast<platform::Colour>((b / nbpix) & 0xFF) << 16;
+}

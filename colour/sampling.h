@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/screen.h"
+
+// The channel-wise average, rounded down, of the square of screen pixels centred on (x, y)
+// whose side is 2 * (size / 2) + 1. Pixels the capture cannot read count as white.
+platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
+                           platform::ScreenContext &lDC);

@@ -1,0 +1,171 @@
+#include "platform/forms.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+TApplication *Application = nullptr;
+
+TClipboard Clipboard() {
+  return TClipboard();
+}
+
+void TControl::SetCaption(const Text &caption) {
+  if (caption == caption_)
+    return;
+  caption_ = caption;
+  peer_->SetText(caption_);
+}
+
+void TPanel::SetColor(Colour colour) {
+  if (colour == color_)
+    return;
+  color_ = colour;
+  peer_->SetColour(colour);
+}
+
+void TPanel::SetFontColor(Colour colour) {
+  if (colour == fontColor_)
+    return;
+  fontColor_ = colour;
+  peer_->SetFontColour(colour);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_)
+    return;
+  enabled_ = enabled;
+  peer_->SetEnabled(enabled);
+}
+
+TForm::~TForm() {
+  // Controls go before the form window that holds them.
+  components_.clear();
+}
+
+void TForm::SetCaption(const Text &caption) {
+  if (caption == caption_)
+    return;
+  caption_ = caption;
+  peer_->SetCaption(caption_);
+}
+
+TNotifyEvent TForm::Bound(const EventTable &events, const std::string &name) {
+  if (name.empty())
+    return nullptr;
+  const auto found = events.notify.find(name);
+  if (found == events.notify.end())
+    throw std::logic_error("No handler named " + name);
+  return found->second;
+}
+
+void TForm::Load(const FormDef &def, const EventTable &events) {
+  caption_ = def.caption;
+  onCreate_ = Bound(events, def.onCreate);
+  if (!def.onKeyPress.empty()) {
+    const auto found = events.keyPress.find(def.onKeyPress);
+    if (found == events.keyPress.end())
+      throw std::logic_error("No handler named " + def.onKeyPress);
+    onKeyPress_ = found->second;
+  }
+
+  FormEvents formEvents;
+  formEvents.onKeyPress = [this](char16_t &key) { KeyPress(key); };
+  formEvents.onClose = [this] { backend_.Terminate(); };
+  peer_ = backend_.CreateForm(def, std::move(formEvents), ownTaskbarButton_);
+
+  for (const ControlDef &c : def.controls) {
+    // An exception escaping a handler goes to the application, and the loop goes on.
+    auto guarded = [handler = Bound(events, c.kind == ControlKind::Timer ? c.onTimer : c.onClick)](
+                       TObject *sender) {
+      if (!handler)
+        return;
+      try {
+        handler(sender);
+      } catch (const std::exception &e) {
+        Application->HandleException(e);
+      }
+    };
+    if (c.kind == ControlKind::Timer) {
+      auto timer = std::make_unique<TTimer>(c.name);
+      TTimer *self = timer.get();
+      timer->peer_ = peer_->CreateTimer(c, [guarded, self] { guarded(self); });
+      timer->enabled_ = c.enabled;
+      components_.push_back(std::move(timer));
+      continue;
+    }
+    std::unique_ptr<TControl> control;
+    if (c.kind == ControlKind::Panel) {
+      auto panel = std::make_unique<TPanel>(c.name);
+      panel->color_ = c.colour;
+      panel->fontColor_ = c.font.colour;
+      control = std::move(panel);
+    } else {
+      control = std::make_unique<TLabel>(c.name);
+    }
+    TControl *self = control.get();
+    control->caption_ = c.caption;
+    control->peer_ = peer_->CreateControl(
+        c, c.onClick.empty() ? std::function<void()>() : [guarded, self] { guarded(self); });
+    components_.push_back(std::move(control));
+  }
+}
+
+TObject *TForm::Find(const std::string &name) {
+  for (const auto &component : components_) {
+    if (auto *control = dynamic_cast<TControl *>(component.get());
+        control && control->Name() == name)
+      return control;
+    if (auto *timer = dynamic_cast<TTimer *>(component.get()); timer && timer->name_ == name)
+      return timer;
+  }
+  throw std::logic_error("No control named " + name);
+}
+
+TLabel &TForm::Label(const std::string &name) {
+  return dynamic_cast<TLabel &>(*Find(name));
+}
+TPanel &TForm::Panel(const std::string &name) {
+  return dynamic_cast<TPanel &>(*Find(name));
+}
+TTimer &TForm::Timer(const std::string &name) {
+  return dynamic_cast<TTimer &>(*Find(name));
+}
+
+void TForm::DoCreate() {
+  if (!onCreate_)
+    return;
+  try {
+    onCreate_(this);
+  } catch (const std::exception &e) {
+    Application->HandleException(e);
+  }
+}
+
+void TForm::Show() {
+  peer_->Show();
+}
+
+void TForm::KeyPress(char16_t &key) {
+  if (!onKeyPress_)
+    return;
+  try {
+    onKeyPress_(this, key);
+  } catch (const std::exception &e) {
+    Application->HandleException(e);
+  }
+}
+
+void TApplication::Run() {
+  if (!mainForm_)
+    return;
+  mainForm_->Show();
+  backend_.Run();
+}
+
+void TApplication::HandleException(const std::exception &e) {
+  const std::string what = e.what();
+  backend_.ShowMessage(Title(), FromUtf8(what));
+}
+
+} // namespace platform

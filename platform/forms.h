@@ -1,0 +1,161 @@
+#pragma once
+// The portable half of the GUI class library: the objects the window module talks to. Each
+// keeps its current value and forwards only real changes to its back-end peer, so writing the
+// value a control already shows costs nothing.
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui.h"
+
+namespace platform {
+
+class TObject {
+public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject *Sender)>;
+using TKeyPressEvent = std::function<void(TObject *Sender, char16_t &Key)>;
+
+// Handlers a form offers to its stored definition, by name.
+struct EventTable {
+  std::map<std::string, TNotifyEvent> notify;
+  std::map<std::string, TKeyPressEvent> keyPress;
+};
+
+class TControl : public TObject {
+public:
+  explicit TControl(std::string name) : name_(std::move(name)) {}
+  const std::string &Name() const { return name_; }
+  const Text &Caption() const { return caption_; }
+  void SetCaption(const Text &caption);
+
+protected:
+  friend class TForm;
+  std::unique_ptr<ControlPeer> peer_;
+  Text caption_;
+
+private:
+  std::string name_;
+};
+
+class TLabel : public TControl {
+public:
+  using TControl::TControl;
+};
+
+class TPanel : public TControl {
+public:
+  using TControl::TControl;
+  Colour Color() const { return color_; }
+  void SetColor(Colour colour);
+  Colour FontColor() const { return fontColor_; }
+  void SetFontColor(Colour colour);
+
+private:
+  friend class TForm;
+  Colour color_ = kClBtnFace;
+  Colour fontColor_ = kClWindowText;
+};
+
+class TTimer : public TObject {
+public:
+  explicit TTimer(std::string name) : name_(std::move(name)) {}
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+private:
+  friend class TForm;
+  std::string name_;
+  std::unique_ptr<TimerPeer> peer_;
+  bool enabled_ = false;
+};
+
+class TForm : public TObject {
+public:
+  TForm(Backend &backend, bool ownTaskbarButton)
+      : backend_(backend), ownTaskbarButton_(ownTaskbarButton) {}
+  ~TForm() override;
+
+  const Text &Caption() const { return caption_; }
+  void SetCaption(const Text &caption);
+
+  // Runs the definition's OnCreate handler; the application calls it once the form is built.
+  void DoCreate();
+  void Show();
+  void KeyPress(char16_t &key);
+
+protected:
+  Backend &GetBackend() { return backend_; }
+
+  // Creates every control of the definition and binds its events by name. A handler name the
+  // table lacks is a programming error and fails loudly here, at start-up.
+  void Load(const FormDef &def, const EventTable &events);
+
+  TLabel &Label(const std::string &name);
+  TPanel &Panel(const std::string &name);
+  TTimer &Timer(const std::string &name);
+
+private:
+  TNotifyEvent Bound(const EventTable &events, const std::string &name);
+  TObject *Find(const std::string &name);
+
+  Backend &backend_;
+  bool ownTaskbarButton_;
+  std::unique_ptr<FormPeer> peer_;
+  Text caption_;
+  TNotifyEvent onCreate_;
+  TKeyPressEvent onKeyPress_;
+  std::vector<std::unique_ptr<TObject>> components_;
+};
+
+class TApplication : public TObject {
+public:
+  explicit TApplication(Backend &backend) : backend_(backend) {}
+
+  void Initialize() {}
+  bool MainFormOnTaskBar = false;
+
+  template <class TFormClass> void CreateForm(TFormClass *&reference) {
+    auto form = std::make_unique<TFormClass>(backend_, MainFormOnTaskBar);
+    reference = form.get();
+    if (!mainForm_)
+      mainForm_ = form.get();
+    TForm *created = form.get();
+    forms_.push_back(std::move(form));
+    created->DoCreate();
+  }
+
+  // Shows the main form and dispatches events until it closes.
+  void Run();
+  void Terminate() { backend_.Terminate(); }
+
+  Text Title() { return backend_.DefaultTitle(); }
+  void MessageBox(const Text &text) { backend_.ShowMessage(Title(), text); }
+  // What an exception escaping an event handler comes to: a message, then the loop goes on.
+  void HandleException(const std::exception &e);
+
+  Backend &GetBackend() { return backend_; }
+
+private:
+  Backend &backend_;
+  TForm *mainForm_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The one application object, set by the program's main routine.
+extern TApplication *Application;
+
+// The clipboard of the application's back end.
+class TClipboard {
+public:
+  void Clear() { Application->GetBackend().ClipboardClear(); }
+  void SetAsText(const Text &text) { Application->GetBackend().ClipboardSetText(text); }
+};
+TClipboard Clipboard();
+
+} // namespace platform

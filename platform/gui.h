@@ -1,0 +1,127 @@
+#pragma once
+// The small GUI class library the window module is written against: an application object,
+// a form made from a stored definition, labels, panels, a timer, the clipboard and a message
+// box. The classes here hold the state and skip writes that change nothing; a back end (win32/,
+// x11/, or a test double) supplies the real windows through the peer interfaces below.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/text.h"
+
+namespace platform {
+
+// System colours, as the back end resolves them.
+inline constexpr Colour kClBtnFace = 0xFF00000F;
+inline constexpr Colour kClWindowText = 0xFF000008;
+inline constexpr Colour kClActiveCaption = 0xFF000002;
+inline constexpr bool IsSystemColour(Colour c) {
+  return (c & 0xFF000000u) != 0;
+}
+
+struct Font {
+  std::u16string name = u"Tahoma";
+  int height = -11; // negative: character height in pixels
+  Colour colour = kClWindowText;
+};
+
+enum class ControlKind { Label, Panel, Timer };
+enum class Alignment { Left, Center };
+enum class Cursor { Default, HandPoint };
+
+// One row of a form's stored definition. Events are bound by handler name.
+struct ControlDef {
+  std::string name;
+  ControlKind kind = ControlKind::Label;
+  int left = 0, top = 0, width = 0, height = 0;
+  Text caption;
+  Font font;
+  Alignment alignment = Alignment::Left;
+  bool autoSize = false; // labels: the size follows the text
+  Cursor cursor = Cursor::Default;
+  Colour colour = kClBtnFace; // panels: the fill
+  int tabOrder = 0;
+  unsigned interval = 0; // timers: milliseconds
+  bool enabled = true;   // timers
+  std::string onClick;   // labels and panels
+  std::string onTimer;   // timers
+};
+
+struct FormDef {
+  std::string name;
+  Text caption;
+  int clientWidth = 0, clientHeight = 0;
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0; // outer size constraints
+  Font font;
+  Colour colour = kClBtnFace;
+  bool keyPreview = false;
+  std::string onCreate, onKeyPress;
+  std::vector<ControlDef> controls;
+};
+
+struct Point {
+  std::int32_t x = 0, y = 0;
+};
+
+// --- What a back end implements ----------------------------------------------------------
+
+class ControlPeer {
+public:
+  virtual ~ControlPeer() = default;
+  virtual void SetText(const Text &text) = 0;
+  virtual void SetColour(Colour colour) = 0;     // panels
+  virtual void SetFontColour(Colour colour) = 0; // panels
+};
+
+class TimerPeer {
+public:
+  virtual ~TimerPeer() = default;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+class FormPeer {
+public:
+  virtual ~FormPeer() = default;
+  virtual void SetCaption(const Text &caption) = 0;
+  virtual std::unique_ptr<ControlPeer> CreateControl(const ControlDef &def,
+                                                     std::function<void()> onClick) = 0;
+  virtual std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
+                                                 std::function<void()> onTimer) = 0;
+  virtual void Show() = 0;
+};
+
+struct FormEvents {
+  std::function<void(char16_t &key)> onKeyPress; // characters only, not bare keys
+  std::function<void()> onClose;
+};
+
+class Backend {
+public:
+  virtual ~Backend() = default;
+  virtual std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
+                                               bool ownTaskbarButton) = 0;
+  // Dispatches events until the main form closes.
+  virtual void Run() = 0;
+  virtual void Terminate() = 0;
+
+  // The whole desktop's device context, released when the owner is destroyed.
+  virtual std::unique_ptr<ScreenContext> GetDesktopDC() = 0;
+  virtual bool GetPhysicalCursorPos(Point &position) = 0;
+
+  virtual void ClipboardClear() = 0;
+  virtual void ClipboardSetText(const Text &text) = 0;
+  // Modal; returns when the user closes it. Timers keep firing meanwhile.
+  virtual void ShowMessage(const Text &title, const Text &text) = 0;
+  // The application's default title: the executable's file name cut at its first dot, every
+  // character after the first in lower case.
+  virtual Text DefaultTitle() = 0;
+};
+
+// The back end this build links with (Win32, X11).
+Backend &DefaultBackend();
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+// A back end without windows: it records what the window module writes and lets a test fire
+// the timer, type characters and click controls.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../colour/memory_screen.h"
+#include "platform/gui.h"
+
+struct FakeControl {
+  Text text;
+  platform::Colour colour = 0, fontColour = 0;
+  int writes = 0;
+  std::function<void()> onClick;
+};
+
+class FakeBackend : public platform::Backend {
+public:
+  FakeBackend() : screen(1000, 800, 0) {}
+
+  // The world the program sees.
+  MemoryScreen screen;
+  platform::Point pointer{500, 300};
+  bool pointerReadable = true;
+  bool throwOnDesktopDC = false;
+  std::function<void()> duringPointerRead; // runs inside a tick, to nest events
+  std::function<void()> duringMessage;     // runs while the message box is open
+
+  // What the program did.
+  Text formCaption;
+  int formCaptionWrites = 0;
+  std::map<std::string, FakeControl> controls;
+  std::function<void()> timer;
+  bool timerEnabled = false;
+  unsigned timerInterval = 0;
+  std::function<void(char16_t &)> keyPress;
+  int desktopDCsTaken = 0, desktopDCsReleased = 0, pointerReads = 0;
+  Text clipboard = u"(untouched)";
+  int clipboardClears = 0;
+  std::vector<std::pair<Text, Text>> messages; // title, text
+
+  void Tick() { timer(); }
+  void Type(char16_t c) { keyPress(c); }
+  void Click(const std::string &name) { controls.at(name).onClick(); }
+  const Text &TextOf(const std::string &name) { return controls.at(name).text; }
+
+  std::unique_ptr<platform::FormPeer> CreateForm(const platform::FormDef &def,
+                                                 platform::FormEvents events,
+                                                 bool ownTaskbarButton) override;
+  void Run() override {}
+  void Terminate() override {}
+  std::unique_ptr<platform::ScreenContext> GetDesktopDC() override;
+  bool GetPhysicalCursorPos(platform::Point &position) override;
+  void ClipboardClear() override;
+  void ClipboardSetText(const Text &text) override { clipboard = text; }
+  void ShowMessage(const Text &title, const Text &text) override;
+  Text DefaultTitle() override { return u"mswatchet"; }
+};

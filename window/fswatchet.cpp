@@ -1,0 +1,117 @@
+#include "window/fswatchet.h"
+
+#include "colour/colour_text.h"
+#include "colour/sampling.h"
+#include "q27/number_text.h"
+
+using namespace platform;
+
+TForm_mSwatch *Form_mSwatch = nullptr;
+bool InTimer = false;
+
+namespace {
+
+const Text kVersionCaption = u"mSwatchet v1.04";
+const Text kAboutText = u"mSwatchet v1.04 - RQ3";
+
+} // namespace
+
+TForm_mSwatch::TForm_mSwatch(Backend &backend, bool ownTaskbarButton)
+    : TForm(backend, ownTaskbarButton) {
+  EventTable events;
+  events.notify = {
+      {"FormCreate", [this](TObject *s) { FormCreate(s); }},
+      {"Timer1Timer", [this](TObject *s) { Timer1Timer(s); }},
+      {"Panel1x1Click", [this](TObject *s) { Panel1x1Click(s); }},
+      {"Panel5x5Click", [this](TObject *s) { Panel5x5Click(s); }},
+      {"Panel20x20Click", [this](TObject *s) { Panel20x20Click(s); }},
+      {"Label1Click", [this](TObject *s) { Label1Click(s); }},
+  };
+  events.keyPress = {{"FormKeyPress", [this](TObject *s, char16_t &k) { FormKeyPress(s, k); }}};
+  Load(Form_mSwatchDefinition(), events);
+
+  Panel1x1 = &Panel("Panel1x1");
+  Label1x1 = &Label("Label1x1");
+  Timer1 = &Timer("Timer1");
+  Label2 = &Label("Label2");
+  Panel20x20 = &Panel("Panel20x20");
+  Label_Coor = &Label("Label_Coor");
+  Label5x5 = &Label("Label5x5");
+  Label20x20 = &Label("Label20x20");
+  Panel5x5 = &Panel("Panel5x5");
+  LabelLock = &Label("LabelLock");
+  Label1 = &Label("Label1");
+  Label20x20_HSL = &Label("Label20x20_HSL");
+  Label5x5_HSL = &Label("Label5x5_HSL");
+  Label1x1_HSL = &Label("Label1x1_HSL");
+}
+
+void TForm_mSwatch::FormCreate(TObject *) {
+  locked = false;
+  UdpLock();
+  Timer1->SetEnabled(true);
+  SetCaption(kVersionCaption);
+}
+
+void TForm_mSwatch::UdpLock() {
+  LabelLock->SetCaption(locked ? u"LOCKED (space to unlock)" : u"(Space to lock values)");
+}
+
+void TForm_mSwatch::FormKeyPress(TObject *, char16_t &Key) {
+  if (Key == u' ')
+    locked = !locked;
+  UdpLock();
+}
+
+void TForm_mSwatch::Timer1Timer(TObject *) {
+  if (InTimer || locked)
+    return;
+  InTimer = true;
+  // Declared first so it runs last: the context is released before the flag drops, and both
+  // happen whatever the tick throws.
+  struct ClearFlag {
+    ~ClearFlag() { InTimer = false; }
+  } clearFlag;
+  const std::unique_ptr<ScreenContext> lDC = GetBackend().GetDesktopDC();
+
+  Point mp;
+  (void)GetBackend().GetPhysicalCursorPos(mp); // unread, the position stays (0, 0)
+  Label_Coor->SetCaption(u"x=" + StrdI(mp.x, false) + u", y=" + StrdI(mp.y, false));
+
+  struct Row {
+    std::int32_t size;
+    TPanel *panel;
+    TLabel *hex, *lightness;
+    Sample rule;
+  };
+  const Row rows[] = {{1, Panel1x1, Label1x1, Label1x1_HSL, Sample::k1x1},
+                      {5, Panel5x5, Label5x5, Label5x5_HSL, Sample::k5x5},
+                      {20, Panel20x20, Label20x20, Label20x20_HSL, Sample::k20x20}};
+  for (const Row &row : rows) {
+    const Colour lcolor = GetColor2(mp.x, mp.y, row.size, *lDC);
+    row.panel->SetColor(lcolor);
+    const std::int32_t iLum = LightnessInt(Lightness(lcolor));
+    row.hex->SetCaption(ColourHexText(lcolor));
+    row.lightness->SetCaption(LightnessText(iLum));
+    row.panel->SetFontColor(CaptionColour(row.rule, lcolor, iLum));
+  }
+}
+
+void TForm_mSwatch::Panel1x1Click(TObject *) {
+  Clipboard().Clear();
+  Clipboard().SetAsText(Label1x1->Caption());
+}
+
+void TForm_mSwatch::Panel5x5Click(TObject *) {
+  Clipboard().Clear();
+  Clipboard().SetAsText(Label5x5->Caption());
+}
+
+void TForm_mSwatch::Panel20x20Click(TObject *) {
+  Clipboard().Clear();
+  Clipboard().SetAsText(Label20x20->Caption());
+}
+
+void TForm_mSwatch::Label1Click(TObject *) {
+  Application->MessageBox(kAboutText);
+}

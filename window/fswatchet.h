@@ -1,0 +1,47 @@
+#pragma once
+// The main window: three colour panels that follow the pointer, their texts, the lock and the
+// about message.
+#include "platform/forms.h"
+
+class TForm_mSwatch : public platform::TForm {
+public:
+  TForm_mSwatch(platform::Backend &backend, bool ownTaskbarButton);
+
+  // Controls, bound from the stored definition.
+  platform::TPanel *Panel1x1;
+  platform::TLabel *Label1x1;
+  platform::TTimer *Timer1;
+  platform::TLabel *Label2;
+  platform::TPanel *Panel20x20;
+  platform::TLabel *Label_Coor;
+  platform::TLabel *Label5x5;
+  platform::TLabel *Label20x20;
+  platform::TPanel *Panel5x5;
+  platform::TLabel *LabelLock;
+  platform::TLabel *Label1;
+  platform::TLabel *Label20x20_HSL;
+  platform::TLabel *Label5x5_HSL;
+  platform::TLabel *Label1x1_HSL;
+
+  void FormCreate(platform::TObject *Sender);
+  void FormKeyPress(platform::TObject *Sender, char16_t &Key);
+  void Timer1Timer(platform::TObject *Sender);
+  void Panel1x1Click(platform::TObject *Sender);
+  void Panel5x5Click(platform::TObject *Sender);
+  void Panel20x20Click(platform::TObject *Sender);
+  void Label1Click(platform::TObject *Sender);
+  void UdpLock();
+
+  bool Locked() const { return locked; }
+
+private:
+  bool locked = false;
+};
+
+// The form's stored definition: the window and every control with its settings and events.
+const platform::FormDef &Form_mSwatchDefinition();
+
+extern TForm_mSwatch *Form_mSwatch;
+
+// True while a tick runs; a tick that starts meanwhile returns at once.
+extern bool InTimer;
