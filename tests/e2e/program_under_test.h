@@ -1,0 +1,34 @@
+#pragma once
+// The program as the end-to-end tests drive it: started, read from outside, stopped. One
+// implementation per build (the Windows exe under Wine, the native Linux program).
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct WindowState {
+  int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
+  int outerWidth = 0, outerHeight = 0;
+  std::string caption;
+  std::map<std::string, std::string> texts; // control name -> current text
+};
+
+struct MessageState {
+  std::string title, text;
+};
+
+class ProgramUnderTest {
+public:
+  virtual ~ProgramUnderTest() = default;
+  virtual std::string Name() const = 0;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool Running() = 0;
+  virtual std::optional<WindowState> ReadWindow() = 0;
+  virtual std::optional<MessageState> ReadMessage() = 0;
+  virtual void CloseMessage() = 0;
+};
+
+std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,
+                                                     const std::string &inspector,
+                                                     const std::string &winePrefix);

@@ -1,0 +1,107 @@
+#include <sstream>
+#include <stdexcept>
+
+#include "process.h"
+#include "program_under_test.h"
+#include "window/fswatchet.h"
+#include "x_session.h"
+
+namespace {
+
+// Controls are numbered from 1 in the order of the window's stored definition.
+std::string ControlName(int id) {
+  const auto &controls = Form_mSwatchDefinition().controls;
+  if (id < 1 || id > static_cast<int>(controls.size()))
+    return "?" + std::to_string(id);
+  return controls[static_cast<size_t>(id - 1)].name;
+}
+
+class WindowsProgram : public ProgramUnderTest {
+public:
+  WindowsProgram(std::string exe, std::string inspector, const std::string &prefix)
+      : exe_(std::move(exe)),
+        inspector_(std::move(inspector)), env_{{"WINEPREFIX", prefix},
+                                               {"WINEDEBUG", "-all"},
+                                               {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+                                               {"WINEARCH", "win32"}} {}
+  ~WindowsProgram() override { Stop(); }
+
+  std::string Name() const override { return "windows"; }
+
+  void Start() override {
+    // A new prefix is made on first use, which takes a while; do it before the clock starts.
+    RunCapture({"wineboot", "-i"}, env_, 180);
+    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{"wine", exe_}, env_);
+    if (!WaitFor([this] { return ReadWindow().has_value(); }, 60))
+      throw std::runtime_error("the program's window did not appear");
+  }
+
+  void Stop() override {
+    if (!child_)
+      return;
+    child_.reset();
+    RunCapture({"wineserver", "-k"}, env_, 30);
+    RunCapture({"wineserver", "-w"}, env_, 30);
+  }
+
+  bool Running() override { return child_ && child_->Running(); }
+
+  std::optional<WindowState> ReadWindow() override {
+    const RunResult r = RunCapture({"wine", inspector_, "window"}, env_);
+    if (r.status != 0)
+      return std::nullopt;
+    WindowState w;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      std::istringstream fields(line);
+      std::string key;
+      fields >> key;
+      if (key == "client") {
+        fields >> w.clientX >> w.clientY >> w.clientWidth >> w.clientHeight;
+      } else if (key == "outer") {
+        fields >> w.outerWidth >> w.outerHeight;
+      } else if (key == "caption") {
+        w.caption = line.size() > 8 ? line.substr(8) : "";
+      } else if (const auto tab = line.find('\t'); tab != std::string::npos) {
+        w.texts[ControlName(std::stoi(line.substr(0, tab)))] = line.substr(tab + 1);
+      }
+    }
+    return w;
+  }
+
+  std::optional<MessageState> ReadMessage() override {
+    const RunResult r = RunCapture({"wine", inspector_, "message"}, env_);
+    if (r.status != 0)
+      return std::nullopt;
+    MessageState m;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (line.rfind("title ", 0) == 0)
+        m.title = line.substr(6);
+      else if (line.rfind("text ", 0) == 0)
+        m.text = line.substr(5);
+    }
+    return m;
+  }
+
+  void CloseMessage() override { RunCapture({"wine", inspector_, "ok"}, env_); }
+
+private:
+  std::string exe_, inspector_;
+  Env env_;
+  std::unique_ptr<ChildProcess> child_;
+};
+
+} // namespace
+
+std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,
+                                                     const std::string &inspector,
+                                                     const std::string &winePrefix) {
+  return std::make_unique<WindowsProgram>(exe, inspector, winePrefix);
+}

@@ -1,0 +1,166 @@
+#include "x_session.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+int Shift(unsigned long mask) {
+  int s = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++s;
+  }
+  return s;
+}
+
+} // namespace
+
+XSession::XSession() : dpy_(XOpenDisplay(nullptr)) {
+  if (!dpy_)
+    throw std::runtime_error("cannot open the test display");
+  int event, error, major, minor;
+  if (!XTestQueryExtension(dpy_, &event, &error, &major, &minor))
+    throw std::runtime_error("the test display has no XTest");
+  width_ = DisplayWidth(dpy_, DefaultScreen(dpy_));
+  height_ = DisplayHeight(dpy_, DefaultScreen(dpy_));
+}
+
+XSession::~XSession() {
+  if (pattern_)
+    XDestroyWindow(dpy_, pattern_);
+  XCloseDisplay(dpy_);
+}
+
+void XSession::ShowPattern(const std::vector<Rgb> &pixels) {
+  const int screen = DefaultScreen(dpy_);
+  Visual *visual = DefaultVisual(dpy_, screen);
+  const int depth = DefaultDepth(dpy_, screen);
+  const Window root = RootWindow(dpy_, screen);
+
+  // The pattern lives in the window's background pixmap, so the server repaints it by itself.
+  const Pixmap pixmap = XCreatePixmap(dpy_, root, width_, height_, depth);
+  XImage *image = XCreateImage(dpy_, visual, depth, ZPixmap, 0, nullptr, width_, height_, 32, 0);
+  image->data = static_cast<char *>(malloc(static_cast<size_t>(image->bytes_per_line) * height_));
+  const int rs = Shift(visual->red_mask), gs = Shift(visual->green_mask),
+            bs = Shift(visual->blue_mask);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const Rgb c = pixels[static_cast<size_t>(y) * width_ + x];
+      XPutPixel(image, x, y,
+                (static_cast<unsigned long>(c & 0xFF) << rs) |
+                    (static_cast<unsigned long>((c >> 8) & 0xFF) << gs) |
+                    (static_cast<unsigned long>((c >> 16) & 0xFF) << bs));
+    }
+  const GC gc = XCreateGC(dpy_, pixmap, 0, nullptr);
+  XPutImage(dpy_, pixmap, gc, image, 0, 0, 0, 0, width_, height_);
+  XFreeGC(dpy_, gc);
+  XDestroyImage(image);
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = pixmap;
+  attributes.override_redirect = True;
+  pattern_ = XCreateWindow(dpy_, root, 0, 0, width_, height_, 0, depth, InputOutput, visual,
+                           CWBackPixmap | CWOverrideRedirect, &attributes);
+  XFreePixmap(dpy_, pixmap);
+  XStoreName(dpy_, pattern_, "mSwatchet test pattern");
+  XMapWindow(dpy_, pattern_);
+  XLowerWindow(dpy_, pattern_);
+  XSync(dpy_, False);
+}
+
+void XSession::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XSession::Click(int x, int y) {
+  MovePointer(x, y);
+  SleepMs(50);
+  XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+  XSync(dpy_, False);
+  SleepMs(30);
+  XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XSession::Type(const std::string &keysymName) {
+  const KeySym sym = XStringToKeysym(keysymName.c_str());
+  const KeyCode code = XKeysymToKeycode(dpy_, sym);
+  if (!code)
+    throw std::runtime_error("no key for " + keysymName);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XSync(dpy_, False);
+  SleepMs(20);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+Rgb XSession::Pixel(int x, int y) {
+  const Window root = DefaultRootWindow(dpy_);
+  XImage *image = XGetImage(dpy_, root, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image)
+    throw std::runtime_error("cannot read the screen");
+  const unsigned long p = XGetPixel(image, 0, 0);
+  const auto channel = [&](unsigned long mask) {
+    return static_cast<int>((p & mask) >> Shift(mask)) * 255 /
+           static_cast<int>(mask >> Shift(mask));
+  };
+  const Rgb c =
+      MakeRgb(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));
+  XDestroyImage(image);
+  return c;
+}
+
+namespace {
+
+Window FindNamed(Display *dpy, Window w, const std::string &name, int depth) {
+  char *found = nullptr;
+  if (XFetchName(dpy, w, &found) && found) {
+    const bool match = name == found;
+    XFree(found);
+    if (match)
+      return w;
+  }
+  if (depth == 0)
+    return 0;
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window result = 0;
+  if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !result; ++i)
+      result = FindNamed(dpy, children[i], name, depth - 1);
+    if (children)
+      XFree(children);
+  }
+  return result;
+}
+
+} // namespace
+
+Window XSession::FindTopLevel(const std::string &name) {
+  return FindNamed(dpy_, DefaultRootWindow(dpy_), name, 2);
+}
+
+void XSession::Focus(Window w) {
+  XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+  XSync(dpy_, False);
+}
+
+bool WaitFor(const std::function<bool()> &done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done())
+      return true;
+    SleepMs(50);
+  }
+  return done();
+}
+
+void SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
