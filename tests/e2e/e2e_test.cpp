@@ -78,6 +78,8 @@ public:
           MakeWindowsProgram(std::getenv("MSW_WINDOWS_EXE"), std::getenv("MSW_WINDOWS_INSPECT"),
                              std::getenv("MSW_E2E_WINEPREFIX"))
               .release();
+    else
+      program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE")).release();
     program->Start();
   }
 

@@ -32,3 +32,4 @@ public:
 std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,
                                                      const std::string &inspector,
                                                      const std::string &winePrefix);
+std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe);

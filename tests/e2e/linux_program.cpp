@@ -1,0 +1,134 @@
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "process.h"
+#include "program_under_test.h"
+#include "x_session.h"
+
+namespace {
+
+// Reads the native program's windows: each control is a child window whose name is its text
+// and whose _MSW_CONTROL_NAME says which control it is.
+class LinuxProgram : public ProgramUnderTest {
+public:
+  explicit LinuxProgram(std::string exe) : exe_(std::move(exe)), dpy_(XOpenDisplay(nullptr)) {
+    if (!dpy_)
+      throw std::runtime_error("cannot open the test display");
+  }
+  ~LinuxProgram() override {
+    Stop();
+    XCloseDisplay(dpy_);
+  }
+
+  std::string Name() const override { return "linux"; }
+
+  void Start() override {
+    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{exe_});
+    if (!WaitFor([this] { return ReadWindow().has_value(); }, 30))
+      throw std::runtime_error("the program's window did not appear");
+  }
+
+  void Stop() override { child_.reset(); }
+  bool Running() override { return child_ && child_->Running(); }
+
+  std::optional<WindowState> ReadWindow() override {
+    const Window main = TopLevel("mSwatchet v1.04");
+    if (!main)
+      return std::nullopt;
+    WindowState w;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy_, main, &a))
+      return std::nullopt;
+    Window child;
+    XTranslateCoordinates(dpy_, main, DefaultRootWindow(dpy_), 0, 0, &w.clientX, &w.clientY,
+                          &child);
+    w.clientWidth = w.outerWidth = a.width;
+    w.clientHeight = w.outerHeight = a.height;
+    w.caption = NameOf(main);
+    for (const Window c : Children(main))
+      if (const std::string control = Property(c, "_MSW_CONTROL_NAME"); !control.empty())
+        w.texts[control] = NameOf(c);
+    return w;
+  }
+
+  std::optional<MessageState> ReadMessage() override {
+    const Window box = TopLevel("mswatchet");
+    if (!box)
+      return std::nullopt;
+    MessageState m;
+    m.title = NameOf(box);
+    for (const Window c : Children(box))
+      if (Property(c, "_MSW_CONTROL_NAME") == "MessageText")
+        m.text = NameOf(c);
+    return m;
+  }
+
+  void CloseMessage() override {
+    const Window box = TopLevel("mswatchet");
+    for (const Window c : Children(box))
+      if (Property(c, "_MSW_CONTROL_NAME") == "OK") {
+        Window child;
+        int x = 0, y = 0;
+        XTranslateCoordinates(dpy_, c, DefaultRootWindow(dpy_), 3, 3, &x, &y, &child);
+        XSession session;
+        session.Click(x, y);
+      }
+  }
+
+private:
+  std::vector<Window> Children(Window w) {
+    std::vector<Window> out;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy_, w, &root, &parent, &children, &n) && children) {
+      out.assign(children, children + n);
+      XFree(children);
+    }
+    return out;
+  }
+
+  Window TopLevel(const std::string &name) {
+    for (const Window w : Children(DefaultRootWindow(dpy_))) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable && NameOf(w) == name)
+        return w;
+    }
+    return 0;
+  }
+
+  std::string Property(Window w, const char *name) {
+    const Atom atom = XInternAtom(dpy_, name, False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(dpy_, w, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+      if (format == 8)
+        value.assign(reinterpret_cast<char *>(data), count);
+      XFree(data);
+    }
+    return value;
+  }
+
+  std::string NameOf(Window w) {
+    const std::string utf8 = Property(w, "_NET_WM_NAME");
+    return utf8.empty() ? Property(w, "WM_NAME") : utf8;
+  }
+
+  std::string exe_;
+  Display *dpy_;
+  std::unique_ptr<ChildProcess> child_;
+};
+
+} // namespace
+
+std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe) {
+  return std::make_unique<LinuxProgram>(exe);
+}
