@@ -15,10 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # One self-contained exe: no libstdc++/libgcc/winpthread DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests run under Wine, in a prefix inside the build tree (see cmake/wine-run.in).
-set(MSW_RUN_UNDER_WINE ON)
+# Tests run under Wine's 32-bit loader, in a prefix inside the build tree (cmake/wine-run.in).
+set(MSW_WINE_LOADER /usr/lib/wine/wine)
+set(MSW_WINEARCH win32)
 
-# SSE arithmetic, so single- and double-precision steps round exactly as written (x87 would
-# carry extra precision between them).
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

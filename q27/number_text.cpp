@@ -32,7 +32,9 @@ Text StrdW(std::uint16_t W) {
 }
 
 Text StrdI(std::int32_t I, bool addsign) {
-  return (addsign && I >= 0 ? u"+" : u"") + Ascii(std::to_string(I));
+  Text text = addsign && I >= 0 ? u"+" : u"";
+  text += Ascii(std::to_string(I));
+  return text;
 }
 
 Text StrdI64(std::int64_t I) {

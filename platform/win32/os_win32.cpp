@@ -17,8 +17,13 @@ HWND ApplicationWindow() {
     wc.hInstance = instance;
     wc.lpszClassName = L"mSwatchetApplication";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                           instance, nullptr);
+    const HWND hidden = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                        nullptr, instance, nullptr);
+    // Without a display there is no top-level window to be had; a message-only window still
+    // gives the process its identity towards the window system.
+    return hidden ? hidden
+                  : CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    instance, nullptr);
   }();
   return window;
 }

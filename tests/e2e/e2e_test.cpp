@@ -76,7 +76,8 @@ public:
     if (name == "windows")
       program =
           MakeWindowsProgram(std::getenv("MSW_WINDOWS_EXE"), std::getenv("MSW_WINDOWS_INSPECT"),
-                             std::getenv("MSW_E2E_WINEPREFIX"))
+                             std::getenv("MSW_E2E_WINEPREFIX"), std::getenv("MSW_WINE_LOADER"),
+                             std::getenv("MSW_WINEARCH"))
               .release();
     else
       program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE")).release();

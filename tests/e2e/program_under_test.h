@@ -31,5 +31,7 @@ public:
 
 std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,
                                                      const std::string &inspector,
-                                                     const std::string &winePrefix);
+                                                     const std::string &winePrefix,
+                                                     const std::string &wineLoader,
+                                                     const std::string &wineArch);
 std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe);

@@ -18,20 +18,22 @@ std::string ControlName(int id) {
 
 class WindowsProgram : public ProgramUnderTest {
 public:
-  WindowsProgram(std::string exe, std::string inspector, const std::string &prefix)
-      : exe_(std::move(exe)),
-        inspector_(std::move(inspector)), env_{{"WINEPREFIX", prefix},
-                                               {"WINEDEBUG", "-all"},
-                                               {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-                                               {"WINEARCH", "win32"}} {}
+  WindowsProgram(std::string exe, std::string inspector, const std::string &prefix,
+                 std::string loader, const std::string &arch)
+      : exe_(std::move(exe)), inspector_(std::move(inspector)),
+        wine_(std::move(loader)), env_{{"WINEPREFIX", prefix},
+                                       {"WINEDEBUG", "-all"},
+                                       {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+                                       {"WINEARCH", arch},
+                                       {"WINELOADER", wine_}} {}
   ~WindowsProgram() override { Stop(); }
 
   std::string Name() const override { return "windows"; }
 
   void Start() override {
     // A new prefix is made on first use, which takes a while; do it before the clock starts.
-    RunCapture({"wineboot", "-i"}, env_, 180);
-    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{"wine", exe_}, env_);
+    RunCapture({wine_, "wineboot", "-i"}, env_, 180);
+    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{wine_, exe_}, env_);
     if (!WaitFor([this] { return ReadWindow().has_value(); }, 60))
       throw std::runtime_error("the program's window did not appear");
   }
@@ -47,7 +49,7 @@ public:
   bool Running() override { return child_ && child_->Running(); }
 
   std::optional<WindowState> ReadWindow() override {
-    const RunResult r = RunCapture({"wine", inspector_, "window"}, env_);
+    const RunResult r = RunCapture({wine_, inspector_, "window"}, env_);
     if (r.status != 0)
       return std::nullopt;
     WindowState w;
@@ -73,7 +75,7 @@ public:
   }
 
   std::optional<MessageState> ReadMessage() override {
-    const RunResult r = RunCapture({"wine", inspector_, "message"}, env_);
+    const RunResult r = RunCapture({wine_, inspector_, "message"}, env_);
     if (r.status != 0)
       return std::nullopt;
     MessageState m;
@@ -90,10 +92,10 @@ public:
     return m;
   }
 
-  void CloseMessage() override { RunCapture({"wine", inspector_, "ok"}, env_); }
+  void CloseMessage() override { RunCapture({wine_, inspector_, "ok"}, env_); }
 
 private:
-  std::string exe_, inspector_;
+  std::string exe_, inspector_, wine_;
   Env env_;
   std::unique_ptr<ChildProcess> child_;
 };
@@ -102,6 +104,8 @@ private:
 
 std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,
                                                      const std::string &inspector,
-                                                     const std::string &winePrefix) {
-  return std::make_unique<WindowsProgram>(exe, inspector, winePrefix);
+                                                     const std::string &winePrefix,
+                                                     const std::string &wineLoader,
+                                                     const std::string &wineArch) {
+  return std::make_unique<WindowsProgram>(exe, inspector, winePrefix, wineLoader, wineArch);
 }
