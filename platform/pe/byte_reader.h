@@ -29,8 +29,9 @@ public:
   std::optional<ByteReader> Sub(std::uint64_t offset, std::uint64_t length) const noexcept;
 
 private:
-  // The first byte of [offset, offset + length) when that is inside, else null.
-  const std::byte *At(std::uint64_t offset, std::uint64_t length) const noexcept;
+  // [offset, offset + length) when that is inside.
+  std::optional<std::span<const std::byte>> Range(std::uint64_t offset,
+                                                  std::uint64_t length) const noexcept;
 
   std::span<const std::byte> bytes_;
 };

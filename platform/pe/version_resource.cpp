@@ -154,8 +154,8 @@ public:
     const ByteReader headerReader(*header);
     const std::uint64_t count =
         std::uint64_t{headerReader.U16(12).value_or(0)} + headerReader.U16(14).value_or(0);
-    const auto table = Read(std::uint64_t{offset} + kDirectoryHeaderSize,
-                            count * kDirectoryEntrySize);
+    const auto table =
+        Read(std::uint64_t{offset} + kDirectoryHeaderSize, count * kDirectoryEntrySize);
     if (!table)
       return std::nullopt;
     const ByteReader tableReader(*table);

@@ -45,8 +45,7 @@ public:
     // O_NONBLOCK: a FIFO at the path must not hang the open; it is refused below anyway.
     FileDescriptor fd(open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size < 0)
+    if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
       return std::nullopt;
     return PosixFile(std::move(fd), static_cast<std::uint64_t>(info.st_size));
   }

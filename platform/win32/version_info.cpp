@@ -8,7 +8,9 @@
 namespace platform {
 
 namespace {
-std::wstring Wide(const Text &text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(const Text &text) {
+  return std::wstring(text.begin(), text.end());
+}
 } // namespace
 
 std::uint32_t FileVersionInfoSize(const Text &path) {
