@@ -1,0 +1,79 @@
+// The Win32 back end: forms and controls as real windows, the desktop DC, the clipboard and
+// message boxes, driven by the thread's message loop.
+#include "platform/win32/windows_api.h"
+
+#include "platform/gui.h"
+#include "platform/os.h"
+#include "platform/win32/application_window.h"
+#include "platform/win32/callback_guard.h"
+#include "platform/win32/clipboard_win32.h"
+#include "platform/win32/form_win32.h"
+#include "platform/win32/screen_win32.h"
+#include "platform/win32/title.h"
+
+namespace platform {
+
+namespace {
+
+// The window a dialog or the clipboard belongs to: the active one of this thread, else the
+// main form, else the hidden application window.
+HWND OwnerWindow() {
+  if (const HWND active = GetActiveWindow())
+    return active;
+  if (const HWND form = win32::MainFormWindow())
+    return form;
+  return win32::ApplicationWindow();
+}
+
+class Win32Backend final : public Backend {
+public:
+  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
+                                       bool ownTaskbarButton) override {
+    return std::make_unique<win32::FormWindow>(def, std::move(events), ownTaskbarButton);
+  }
+
+  void Run() override {
+    MSG msg;
+    // GetMessage answers -1 on a bad call, which cannot be retried into success.
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    win32::RethrowParkedException();
+  }
+
+  void Terminate() override { PostQuitMessage(0); }
+
+  std::unique_ptr<ScreenContext> GetDesktopDC() override {
+    return std::make_unique<win32::DesktopContext>();
+  }
+
+  bool GetPhysicalCursorPos(Point &position) override {
+    POINT p{};
+    if (!::GetPhysicalCursorPos(&p))
+      return false;
+    position.x = p.x;
+    position.y = p.y;
+    return true;
+  }
+
+  void ClipboardClear() override { win32::ClearClipboard(OwnerWindow()); }
+
+  void ClipboardSetText(const Text &text) override { win32::SetClipboardText(OwnerWindow(), text); }
+
+  void ShowMessage(const Text &title, const Text &text) override {
+    // Its own loop dispatches the thread's messages, so the form's timers keep running.
+    MessageBoxW(OwnerWindow(), win32::Wide(text), win32::Wide(title), MB_OK);
+  }
+
+  Text DefaultTitle() override { return win32::TitleFromModulePath(ModuleFileName()); }
+};
+
+} // namespace
+
+Backend &DefaultBackend() {
+  static Win32Backend backend;
+  return backend;
+}
+
+} // namespace platform

@@ -1,0 +1,166 @@
+#include "platform/win32/controls_win32.h"
+
+#include <windowsx.h>
+
+#include "platform/win32/fonts_win32.h"
+#include "platform/win32/paint_buffer.h"
+
+namespace platform::win32 {
+
+namespace {
+
+// Both redraw whole on resize: a centred caption moves when the width changes.
+constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW;
+
+UINT AlignmentFlag(Alignment alignment) {
+  return alignment == Alignment::Center ? DT_CENTER : DT_LEFT;
+}
+
+void Fill(HDC dc, const RECT &rect, Colour colour) {
+  const Brush brush(CreateSolidBrush(Resolve(colour)));
+  if (brush)
+    FillRect(dc, &rect, brush.Get());
+}
+
+} // namespace
+
+ControlWindow::ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour,
+                             std::function<void()> onClick)
+    : kind_(def.kind), alignment_(def.alignment), autoSize_(def.autoSize),
+      handCursor_(def.cursor == Cursor::HandPoint), text_(def.caption), colour_(def.colour),
+      fontColour_(def.font.colour), background_(formColour), font_(CreateFontFor(def.font)),
+      onClick_(std::move(onClick)) {
+  const wchar_t *className = kind_ == ControlKind::Panel ? L"TPanel" : L"TLabel";
+  RegisterWindowClass(className, kClassStyle);
+  Create(0, className, Wide(text_), WS_CHILD | WS_VISIBLE, def.left, def.top, def.width, def.height,
+         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  FitToText();
+}
+
+ControlWindow::~ControlWindow() {
+  Destroy();
+}
+
+void ControlWindow::SetText(const Text &text) {
+  text_ = text;
+  // Through WM_SETTEXT to DefWindowProc: the system then holds the text, and GetWindowText
+  // from another process reads it without a round trip to this one.
+  SetWindowTextW(Handle(), Wide(text_));
+  FitToText();
+  Repaint();
+}
+
+void ControlWindow::SetColour(Colour colour) {
+  colour_ = colour;
+  Repaint();
+}
+
+void ControlWindow::SetFontColour(Colour colour) {
+  fontColour_ = colour;
+  Repaint();
+}
+
+void ControlWindow::Repaint() {
+  if (Handle())
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void ControlWindow::FitToText() {
+  if (kind_ != ControlKind::Label || !autoSize_ || !Handle())
+    return;
+  // An empty caption, or a lone '&', still keeps one line's height.
+  Text measured = text_;
+  if (measured.empty() || measured == u"&")
+    measured += u' ';
+  const WindowDC dc = WindowDC::Client(Handle());
+  if (!dc)
+    return;
+  ObjectSelection font;
+  if (font_)
+    font = ObjectSelection(dc.Get(), font_.Get());
+  RECT rect{};
+  GetClientRect(Handle(), &rect);
+  DrawTextW(dc.Get(), Wide(measured), -1, &rect,
+            DT_CALCRECT | DT_EXPANDTABS | AlignmentFlag(alignment_));
+  RECT current{};
+  GetClientRect(Handle(), &current);
+  if (rect.right - rect.left != current.right || rect.bottom - rect.top != current.bottom)
+    SetWindowPos(Handle(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ControlWindow::PaintLabel(HDC dc, RECT rect) const {
+  Fill(dc, rect, background_);
+  // No DT_NOPREFIX: "&?" shows an underlined "?". No DT_WORDBREAK: one line per line break.
+  DrawTextW(dc, Wide(text_), -1, &rect, DT_TOP | DT_EXPANDTABS | AlignmentFlag(alignment_));
+}
+
+void ControlWindow::PaintPanel(HDC dc, RECT rect) const {
+  Fill(dc, rect, colour_);
+  DrawEdge(dc, &rect, BDR_RAISEDOUTER, BF_RECT);
+  InflateRect(&rect, -1, -1); // inside the bevel
+  DrawTextW(dc, Wide(text_), -1, &rect,
+            DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | AlignmentFlag(alignment_));
+}
+
+void ControlWindow::Paint() {
+  BufferedPaint paint(Handle());
+  const HDC dc = paint.Dc();
+  if (!dc)
+    return;
+  ObjectSelection font;
+  if (font_)
+    font = ObjectSelection(dc, font_.Get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, Resolve(fontColour_));
+  if (kind_ == ControlKind::Panel)
+    PaintPanel(dc, paint.Client());
+  else
+    PaintLabel(dc, paint.Client());
+  paint.Present();
+}
+
+LRESULT ControlWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_PAINT:
+    Paint();
+    return 0;
+  case WM_ERASEBKGND:
+    return 1; // WM_PAINT covers every pixel
+  case WM_GETFONT:
+    return reinterpret_cast<LRESULT>(font_.Get());
+  case WM_SETCURSOR:
+    if (LOWORD(lParam) == HTCLIENT) {
+      SetCursor(SystemCursor(handCursor_ ? IDC_HAND : IDC_ARROW));
+      return TRUE;
+    }
+    break;
+  // A click is a press and a release inside the control, as with buttons: pressing, then
+  // sliding off before letting go, cancels it.
+  case WM_LBUTTONDOWN:
+    if (onClick_) {
+      pressed_ = true;
+      SetCapture(Handle());
+    }
+    return 0;
+  case WM_LBUTTONUP:
+    if (pressed_) {
+      pressed_ = false;
+      ReleaseCapture();
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (PtInRect(&client, at)) {
+        const std::function<void()> click = onClick_; // the handler may replace the control
+        click();
+      }
+    }
+    return 0;
+  case WM_CAPTURECHANGED:
+    pressed_ = false;
+    return 0;
+  }
+  return Default(message, wParam, lParam);
+}
+
+} // namespace platform::win32

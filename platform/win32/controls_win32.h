@@ -1,0 +1,45 @@
+#pragma once
+// Labels and panels as child windows of the form: class "TLabel" or "TPanel", control ID
+// 1 + index in the definition, window text = caption, so other programs can find and read
+// them. They never take the focus; the form keeps it for its key presses.
+#include <functional>
+
+#include "platform/gui.h"
+#include "platform/win32/gdi_handles.h"
+#include "platform/win32/window_object.h"
+
+namespace platform::win32 {
+
+class ControlWindow final : public ControlPeer, private WindowObject {
+public:
+  // formColour: what a label's background shows, the form's own colour.
+  ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour,
+                std::function<void()> onClick);
+  ~ControlWindow() override;
+
+  void SetText(const Text &text) override;
+  void SetColour(Colour colour) override;
+  void SetFontColour(Colour colour) override;
+
+private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint();
+  void PaintLabel(HDC dc, RECT rect) const;
+  void PaintPanel(HDC dc, RECT rect) const;
+  void FitToText();
+  void Repaint();
+
+  ControlKind kind_;
+  Alignment alignment_;
+  bool autoSize_;
+  bool handCursor_;
+  Text text_;
+  Colour colour_;     // panels: the fill
+  Colour fontColour_; // the text
+  Colour background_; // labels: the form's colour
+  FontObject font_;
+  std::function<void()> onClick_;
+  bool pressed_ = false;
+};
+
+} // namespace platform::win32

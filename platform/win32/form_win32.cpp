@@ -1,0 +1,202 @@
+#include "platform/win32/form_win32.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "platform/win32/application_window.h"
+#include "platform/win32/controls_win32.h"
+#include "platform/win32/fonts_win32.h"
+
+namespace platform::win32 {
+
+namespace {
+
+std::vector<FormWindow *> openForms;
+
+Icon LoadMainIcon(int widthMetric, int heightMetric) {
+  return Icon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                            GetSystemMetrics(widthMetric),
+                                            GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR)));
+}
+
+// The outer size: the client size framed, then held within the constraints.
+SIZE OuterSize(const FormDef &def, DWORD style, DWORD exStyle) {
+  RECT rect{0, 0, def.clientWidth, def.clientHeight};
+  AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+  if (def.minWidth > 0)
+    size.cx = std::max<LONG>(size.cx, def.minWidth);
+  if (def.maxWidth > 0)
+    size.cx = std::min<LONG>(size.cx, def.maxWidth);
+  if (def.minHeight > 0)
+    size.cy = std::max<LONG>(size.cy, def.minHeight);
+  if (def.maxHeight > 0)
+    size.cy = std::min<LONG>(size.cy, def.maxHeight);
+  return size;
+}
+
+class FormTimer final : public TimerPeer {
+public:
+  FormTimer(FormWindow &form, const ControlDef &def, std::function<void()> onTimer)
+      : form_(form), id_(form.AddTimer(std::move(onTimer))), interval_(def.interval) {
+    SetEnabled(def.enabled);
+  }
+  ~FormTimer() override { form_.RemoveTimer(id_); }
+  FormTimer(const FormTimer &) = delete;
+  FormTimer &operator=(const FormTimer &) = delete;
+
+  void SetEnabled(bool enabled) override { form_.RunTimer(id_, interval_, enabled); }
+
+private:
+  FormWindow &form_;
+  UINT_PTR id_;
+  unsigned interval_;
+};
+
+} // namespace
+
+HWND MainFormWindow() {
+  return openForms.empty() ? nullptr : openForms.front()->Handle();
+}
+
+FormWindow::FormWindow(const FormDef &def, FormEvents events, bool ownTaskbarButton)
+    : events_(std::move(events)), minWidth_(def.minWidth), minHeight_(def.minHeight),
+      maxWidth_(def.maxWidth), maxHeight_(def.maxHeight), colour_(def.colour),
+      font_(CreateFontFor(def.font)), bigIcon_(LoadMainIcon(SM_CXICON, SM_CYICON)),
+      smallIcon_(LoadMainIcon(SM_CXSMICON, SM_CYSMICON)) {
+  for (const ControlDef &c : def.controls)
+    controlNames_.push_back(c.name);
+
+  const Text className = u"T" + FromUtf8(def.name);
+  RegisterWindowClass(Wide(className), 0);
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  const DWORD exStyle = ownTaskbarButton ? WS_EX_APPWINDOW : 0;
+  const HWND owner = ownTaskbarButton ? nullptr : ApplicationWindow();
+  const SIZE size = OuterSize(def, style, exStyle);
+  // Fixed pixel sizes: the program declares itself DPI-aware and scales nothing.
+  Create(exStyle, Wide(className), Wide(def.caption), style, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+         size.cy, owner, nullptr);
+
+  if (bigIcon_.Get())
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+  if (smallIcon_.Get())
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+  openForms.push_back(this);
+}
+
+FormWindow::~FormWindow() {
+  std::erase(openForms, this);
+  for (const auto &timer : timers_)
+    KillTimer(Handle(), timer.first);
+  Destroy(); // before the icons and the font it uses
+}
+
+void FormWindow::SetCaption(const Text &caption) {
+  SetWindowTextW(Handle(), Wide(caption));
+}
+
+int FormWindow::ControlId(const ControlDef &def) const {
+  const auto found = std::find(controlNames_.begin(), controlNames_.end(), def.name);
+  if (found == controlNames_.end())
+    return 0; // not from this form's definition: no ID to match it by
+  return static_cast<int>(found - controlNames_.begin()) + 1;
+}
+
+std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
+                                                       std::function<void()> onClick) {
+  return std::make_unique<ControlWindow>(Handle(), ControlId(def), def, colour_,
+                                         std::move(onClick));
+}
+
+std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
+                                                   std::function<void()> onTimer) {
+  return std::make_unique<FormTimer>(*this, def, std::move(onTimer));
+}
+
+void FormWindow::Show() {
+  // SW_SHOWDEFAULT: minimised or normal as whoever started the program asked.
+  ShowWindow(Handle(), SW_SHOWDEFAULT);
+  UpdateWindow(Handle());
+}
+
+UINT_PTR FormWindow::AddTimer(std::function<void()> onTimer) {
+  const UINT_PTR id = nextTimerId_++;
+  timers_.emplace(id, std::move(onTimer));
+  return id;
+}
+
+void FormWindow::RunTimer(UINT_PTR id, unsigned interval, bool running) {
+  if (!Handle())
+    return;
+  if (running && interval > 0) {
+    if (!SetTimer(Handle(), id, interval, nullptr))
+      ThrowLastError();
+  } else {
+    KillTimer(Handle(), id);
+  }
+}
+
+void FormWindow::RemoveTimer(UINT_PTR id) noexcept {
+  if (Handle())
+    KillTimer(Handle(), id);
+  timers_.erase(id);
+}
+
+void FormWindow::Closed() {
+  if (closed_)
+    return;
+  closed_ = true;
+  if (events_.onClose)
+    events_.onClose();
+}
+
+LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_GETMINMAXINFO: {
+    auto &info = *reinterpret_cast<MINMAXINFO *>(lParam);
+    if (minWidth_ > 0)
+      info.ptMinTrackSize.x = minWidth_;
+    if (minHeight_ > 0)
+      info.ptMinTrackSize.y = minHeight_;
+    if (maxWidth_ > 0)
+      info.ptMaxTrackSize.x = info.ptMaxSize.x = maxWidth_;
+    if (maxHeight_ > 0)
+      info.ptMaxTrackSize.y = info.ptMaxSize.y = maxHeight_;
+    return 0;
+  }
+  case WM_ERASEBKGND: {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const Brush brush(CreateSolidBrush(Resolve(colour_)));
+    if (brush)
+      FillRect(reinterpret_cast<HDC>(wParam), &client, brush.Get());
+    return 1;
+  }
+  case WM_GETFONT:
+    return reinterpret_cast<LRESULT>(font_.Get());
+  case WM_CHAR:
+    if (events_.onKeyPress) {
+      char16_t key = static_cast<char16_t>(wParam);
+      events_.onKeyPress(key);
+    }
+    return 0;
+  case WM_TIMER:
+    if (const auto found = timers_.find(wParam); found != timers_.end()) {
+      const std::function<void()> tick = found->second; // the handler may remove the timer
+      tick();
+      return 0;
+    }
+    break;
+  case WM_CLOSE:
+    // The window stays until its owner lets it go after the loop ends; hidden meanwhile.
+    ShowWindow(Handle(), SW_HIDE);
+    Closed();
+    return 0;
+  case WM_DESTROY:
+    Closed(); // destroyed from outside, without WM_CLOSE
+    break;
+  }
+  return Default(message, wParam, lParam);
+}
+
+} // namespace platform::win32
