@@ -272,4 +272,13 @@ TEST_F(EndToEnd, AboutMessageWhileTheRefreshGoesOn) {
   EXPECT_TRUE(WaitFor([&] { return !program->ReadMessage().has_value(); }));
 }
 
+TEST_F(EndToEnd, OffScreenPixelsAverageAsWhiteOnTheNativeBuild) {
+  if (program->Name() != "linux")
+    GTEST_SKIP() << "what Wine's capture gives off screen is Wine's own matter";
+  // Bottom-right corner: 3 x 3 of the 5 x 5 square and 11 x 11 of the 21 x 21 one are on screen.
+  PointAt({x->Width() - 1, x->Height() - 1});
+  EXPECT_EQ(window.texts["Label1x1"], "#3C3C3C");
+  EXPECT_EQ(window.texts["Label5x5"], "#B8B8B8");   // (9 * 60 + 16 * 255) / 25 = 184.8
+  EXPECT_EQ(window.texts["Label20x20"], "#C9C9C9"); // (121 * 60 + 320 * 255) / 441 = 201.5
+}
 } // namespace
