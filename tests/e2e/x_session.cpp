@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -18,11 +19,23 @@ int Shift(unsigned long mask) {
   return s;
 }
 
+// Windows come and go while the suite looks (a message box closing): a request on one that is
+// gone is no reason to end the test, as Xlib's default handler would.
+int IgnoreVanishedWindows(Display *dpy, XErrorEvent *e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch)
+    return 0;
+  char text[256];
+  XGetErrorText(dpy, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error %d: %s\n", e->error_code, text);
+  return 0;
+}
+
 } // namespace
 
 XSession::XSession() : dpy_(XOpenDisplay(nullptr)) {
   if (!dpy_)
     throw std::runtime_error("cannot open the test display");
+  XSetErrorHandler(IgnoreVanishedWindows);
   int event, error, major, minor;
   if (!XTestQueryExtension(dpy_, &event, &error, &major, &minor))
     throw std::runtime_error("the test display has no XTest");

@@ -1,0 +1,104 @@
+#include "platform/x11/backend_x11.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/os.h"
+#include "platform/x11/form_x11.h"
+#include "platform/x11/message_box_x11.h"
+#include "platform/x11/screen_x11.h"
+#include "platform/x11/title.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// Long enough for a clipboard manager to take a few short texts, short enough that closing
+// the program never seems to hang.
+constexpr int kHandOverLimitMs = 1000;
+
+} // namespace
+
+X11Backend::X11Backend(const char *displayName) : session_(displayName) {}
+
+X11Backend::~X11Backend() {
+  // The copied colour outlives the program when a clipboard manager keeps it.
+  session_.clipboard.HandOver(kHandOverLimitMs);
+}
+
+std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents events,
+                                                 bool /*ownTaskbarButton*/) {
+  // Every top-level window gets its own taskbar entry from the window manager; there is no
+  // hidden application window to share one with.
+  return std::make_unique<FormWindow>(session_, def, std::move(events));
+}
+
+void X11Backend::Run() {
+  session_.loop.RunUntil([this] { return quit_; });
+  quit_ = false;
+  session_.clipboard.HandOver(kHandOverLimitMs);
+}
+
+std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
+  return std::make_unique<DesktopContext>(session_.connection);
+}
+
+bool X11Backend::GetPhysicalCursorPos(Point &position) {
+  const Connection &c = session_.connection;
+  Window root, child;
+  int rootX = 0, rootY = 0, x, y;
+  unsigned mask;
+  // False when the pointer is on another screen.
+  if (!XQueryPointer(c.Dpy(), c.Root(), &root, &child, &rootX, &rootY, &x, &y, &mask))
+    return false;
+  position.x = rootX;
+  position.y = rootY;
+  return true;
+}
+
+void X11Backend::ClipboardClear() {
+  session_.clipboard.Clear();
+}
+
+void X11Backend::ClipboardSetText(const Text &text) {
+  session_.clipboard.SetText(text);
+}
+
+void X11Backend::ShowMessage(const Text &title, const Text &text) {
+  const Window owner = session_.forms.empty() ? None : session_.forms.front();
+  MessageBox box(session_, owner, title, text);
+  // Terminate() while it is open closes it too, as a quit message ends a Windows message box.
+  box.Run([this] { return quit_; });
+}
+
+Text X11Backend::DefaultTitle() {
+  return TitleFromExecutablePath(ModuleFileName());
+}
+
+} // namespace platform::x11
+
+// Fontconfig leaks a few hundred bytes while it parses its configuration, once per process.
+// The leak checker's fast unwinder stops inside the library, so only the library's name can
+// match. This program never calls fontconfig itself (Xft does), so nothing of its own hides.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+// ... and quietly, so a clean exit prints nothing.
+extern "C" const char *__lsan_default_options() {
+  return "print_suppressions=0";
+}
+
+namespace platform {
+
+Backend &DefaultBackend() {
+  try {
+    static x11::X11Backend backend;
+    return backend;
+  } catch (const x11::DisplayUnavailable &e) {
+    // Nothing is built yet that would need tearing down: one line, and out.
+    std::fprintf(stderr, "mSwatchet: %s\n", e.what());
+    std::exit(1);
+  }
+}
+
+} // namespace platform

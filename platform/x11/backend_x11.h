@@ -1,0 +1,33 @@
+#pragma once
+// The X11 back end: forms and controls as X windows, the root window as the screen, the
+// CLIPBOARD selection and message boxes, all driven by one event loop.
+#include "platform/gui.h"
+#include "platform/x11/session.h"
+
+namespace platform::x11 {
+
+class X11Backend final : public Backend {
+public:
+  // nullptr: the display $DISPLAY names. Throws DisplayUnavailable.
+  explicit X11Backend(const char *displayName = nullptr);
+  ~X11Backend() override;
+
+  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
+                                       bool ownTaskbarButton) override;
+  void Run() override;
+  void Terminate() override { quit_ = true; }
+  std::unique_ptr<ScreenContext> GetDesktopDC() override;
+  bool GetPhysicalCursorPos(Point &position) override;
+  void ClipboardClear() override;
+  void ClipboardSetText(const Text &text) override;
+  void ShowMessage(const Text &title, const Text &text) override;
+  Text DefaultTitle() override;
+
+  Session &GetSession() { return session_; }
+
+private:
+  Session session_;
+  bool quit_ = false;
+};
+
+} // namespace platform::x11

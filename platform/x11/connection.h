@@ -1,0 +1,57 @@
+#pragma once
+// The connection to the X server: the display, its default screen and visual, and the atoms
+// the back end uses. Opening it installs the process's X error handlers.
+#include <stdexcept>
+#include <string>
+
+#include "platform/x11/pixel_format.h"
+#include "platform/x11/x_handles.h"
+
+namespace platform::x11 {
+
+// No display to show the program on; what() is the one line to print after "mSwatchet: ".
+class DisplayUnavailable : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Atoms {
+  Atom wmProtocols, wmDeleteWindow, wmState;
+  Atom netWmPing, netWmName, netWmIcon, netWmPid;
+  Atom netWmWindowType, netWmWindowTypeDialog, netWmState, netWmStateModal;
+  Atom utf8String, string, text, targets, multiple, timestamp, atomPair, integer, atom;
+  Atom clipboard, clipboardManager, saveTargets;
+  Atom controlName;       // _MSW_CONTROL_NAME: a control's name, for reading from outside
+  Atom selectionProperty; // where this program receives selection conversions
+  Atom timestampProperty; // appended to, to learn the server time
+};
+
+class Connection {
+public:
+  // nullptr: the display $DISPLAY names. Throws DisplayUnavailable.
+  explicit Connection(const char *displayName);
+  ~Connection();
+  Connection(const Connection &) = delete;
+  Connection &operator=(const Connection &) = delete;
+
+  Display *Dpy() const { return display_.Get(); }
+  int ScreenNumber() const { return screen_; }
+  Window Root() const { return root_; }
+  Visual *Vis() const { return visual_; }
+  Colormap Cmap() const { return colormap_; }
+  int Depth() const { return depth_; }
+  const PixelFormat &Format() const { return format_; }
+  const Atoms &Names() const { return atoms_; }
+
+private:
+  DisplayOwner display_;
+  int screen_;
+  Window root_;
+  Visual *visual_;
+  Colormap colormap_;
+  int depth_;
+  PixelFormat format_;
+  Atoms atoms_{};
+};
+
+} // namespace platform::x11

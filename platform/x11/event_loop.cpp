@@ -1,0 +1,127 @@
+#include "platform/x11/event_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform::x11 {
+
+namespace {
+
+// Events between two looks at the timers, so a flood of events cannot starve them.
+constexpr int kEventsPerRound = 64;
+
+bool IsInput(int type) {
+  return type == KeyPress || type == KeyRelease || type == ButtonPress || type == ButtonRelease ||
+         type == MotionNotify;
+}
+
+Time TimeOf(const XEvent &event) {
+  switch (event.type) {
+  case KeyPress:
+  case KeyRelease:
+    return event.xkey.time;
+  case ButtonPress:
+  case ButtonRelease:
+    return event.xbutton.time;
+  case MotionNotify:
+    return event.xmotion.time;
+  case EnterNotify:
+  case LeaveNotify:
+    return event.xcrossing.time;
+  case PropertyNotify:
+    return event.xproperty.time;
+  case SelectionClear:
+    return event.xselectionclear.time;
+  default:
+    return CurrentTime;
+  }
+}
+
+} // namespace
+
+Millis NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void EventLoop::Register(Window window, Window topLevel, EventTarget &target) {
+  targets_[window] = {&target, topLevel};
+}
+
+void EventLoop::Unregister(Window window) noexcept {
+  targets_.erase(window);
+}
+
+EventLoop::Modal::Modal(EventLoop &loop, Window topLevel) : loop_(loop) {
+  loop_.modal_.push_back(topLevel);
+}
+
+EventLoop::Modal::~Modal() {
+  loop_.modal_.pop_back();
+}
+
+bool EventLoop::Blocked(Window topLevel) const {
+  return !modal_.empty() && modal_.back() != topLevel;
+}
+
+void EventLoop::Dispatch(XEvent &event) {
+  // The input method sees every event first and may keep it (a compose sequence, say).
+  if (XFilterEvent(&event, None))
+    return;
+  if (event.type == MappingNotify) {
+    // A new keyboard layout: key lookups must use it from now on.
+    XRefreshKeyboardMapping(&event.xmapping);
+    return;
+  }
+  if (const Time t = TimeOf(event); t != CurrentTime)
+    lastTime_ = t;
+  const auto found = targets_.find(event.xany.window);
+  if (found == targets_.end())
+    return;
+  if (IsInput(event.type) && Blocked(found->second.topLevel))
+    return;
+  found->second.target->HandleEvent(event);
+}
+
+void EventLoop::Wait(int timeoutMs) {
+  pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+  // Interrupted or not, the caller looks at the queue and the clock again.
+  (void)poll(&fd, 1, timeoutMs);
+}
+
+bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {
+  for (;;) {
+    if (done())
+      return true;
+    // XPending flushes the requests made since the last round, then reads what has arrived.
+    for (int n = 0; n < kEventsPerRound && XPending(display_) > 0; ++n) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      Dispatch(event);
+      if (done())
+        return true;
+    }
+    Millis now = NowMs();
+    if (options.timers && timers_.FireDue(now) > 0) {
+      if (done())
+        return true;
+      now = NowMs();
+    }
+    if (options.until && now >= *options.until)
+      return false;
+    if (XPending(display_) > 0)
+      continue;
+
+    int timeout = options.timers ? timers_.TimeToNext(now) : -1;
+    if (options.until) {
+      const int left = WaitBefore(*options.until, now);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    Wait(timeout);
+  }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,79 @@
+#pragma once
+// The one event loop of the back end: X events to the objects that own their windows, and the
+// timers, waiting in poll() on the connection until the next deadline. Loops nest: a modal
+// window runs its own while the outer one waits, and input to windows outside it is dropped.
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/x11/timer_queue.h"
+
+namespace platform::x11 {
+
+class EventTarget {
+public:
+  virtual void HandleEvent(XEvent &event) = 0;
+
+protected:
+  ~EventTarget() = default;
+};
+
+Millis NowMs();
+
+class EventLoop {
+public:
+  explicit EventLoop(Display *display) : display_(display) {}
+  EventLoop(const EventLoop &) = delete;
+  EventLoop &operator=(const EventLoop &) = delete;
+
+  // Events for `window` go to `target`; `topLevel` is the window's top-level (itself for one).
+  void Register(Window window, Window topLevel, EventTarget &target);
+  void Unregister(Window window) noexcept;
+
+  TimerQueue &Timers() { return timers_; }
+
+  struct Options {
+    bool timers = true;          // false: events only (the clipboard handover at exit)
+    std::optional<Millis> until; // give up at this time
+  };
+  // Runs until done() holds, checked after each event and each round of timers. False when
+  // `until` came first.
+  bool RunUntil(const std::function<bool()> &done, const Options &options);
+  bool RunUntil(const std::function<bool()> &done) { return RunUntil(done, Options()); }
+
+  // While one lives, keyboard and pointer input reaches only `topLevel` and its children.
+  class Modal {
+  public:
+    Modal(EventLoop &loop, Window topLevel);
+    ~Modal();
+    Modal(const Modal &) = delete;
+    Modal &operator=(const Modal &) = delete;
+
+  private:
+    EventLoop &loop_;
+  };
+  // Whether input to this top-level is dropped now, by an open modal window.
+  bool Blocked(Window topLevel) const;
+
+  // The server time of the latest event that carried one; CurrentTime before any.
+  Time LastEventTime() const { return lastTime_; }
+
+private:
+  void Dispatch(XEvent &event);
+  void Wait(int timeoutMs);
+
+  Display *display_;
+  struct Registration {
+    EventTarget *target;
+    Window topLevel;
+  };
+  std::unordered_map<Window, Registration> targets_;
+  std::vector<Window> modal_;
+  TimerQueue timers_;
+  Time lastTime_ = CurrentTime;
+};
+
+} // namespace platform::x11

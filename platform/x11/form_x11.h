@@ -1,0 +1,43 @@
+#pragma once
+// A form as a top-level X window. The window manager places and frames it; the X window itself
+// is the form's outer size and its whole area is the client area.
+#include <functional>
+#include <memory>
+
+#include "platform/gui.h"
+#include "platform/x11/keyboard.h"
+#include "platform/x11/session.h"
+
+namespace platform::x11 {
+
+class FormWindow final : public FormPeer, private EventTarget {
+public:
+  FormWindow(Session &session, const FormDef &def, FormEvents events);
+  ~FormWindow() override;
+  FormWindow(const FormWindow &) = delete;
+  FormWindow &operator=(const FormWindow &) = delete;
+
+  void SetCaption(const Text &caption) override;
+  std::unique_ptr<ControlPeer> CreateControl(const ControlDef &def,
+                                             std::function<void()> onClick) override;
+  std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
+                                         std::function<void()> onTimer) override;
+  void Show() override;
+
+  Window Handle() const { return window_.Get(); }
+
+private:
+  void HandleEvent(XEvent &event) override;
+  void OnKeyPress(XKeyEvent &key);
+  void OnClientMessage(XClientMessageEvent &message);
+  void SetManagerProperties(const FormDef &def);
+
+  Session &session_;
+  FormEvents events_;
+  Colour colour_;
+  XftColorOwner background_;
+  WindowOwner window_;
+  InputContext input_;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,171 @@
+#include "platform/x11/message_box_x11.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/x11/colours.h"
+#include "platform/x11/controls_x11.h"
+#include "platform/x11/window_properties.h"
+#include "platform/x11/x_errors.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr int kMargin = 12, kButtonWidth = 75, kButtonHeight = 23, kMinTextWidth = 120;
+
+struct Layout {
+  Box text, button;
+  int width = 0, height = 0;
+};
+
+Layout Arrange(Session &session, const Font &font, const Text &text) {
+  const TextExtent extent = MeasureLines(session.connection.Dpy(), session.fonts.Get(font),
+                                         SplitLines(MarkedText{text, {}}));
+  Layout layout;
+  const int textWidth = std::max({extent.width, kMinTextWidth, kButtonWidth});
+  layout.width = textWidth + 2 * kMargin;
+  layout.text = {kMargin, kMargin, textWidth, std::max(extent.height, 1)};
+  layout.button = {(layout.width - kButtonWidth) / 2, layout.text.y + layout.text.height + kMargin,
+                   kButtonWidth, kButtonHeight};
+  layout.height = layout.button.y + kButtonHeight + kMargin;
+  return layout;
+}
+
+// Centred on the owner where there is one; window managers may place it themselves.
+void CentreOn(const Connection &c, Window owner, const Layout &layout, int &x, int &y) {
+  x = y = 0;
+  if (!owner)
+    return;
+  Window root, child;
+  int ox, oy;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(c.Dpy(), owner, &root, &ox, &oy, &width, &height, &border, &depth) ||
+      !XTranslateCoordinates(c.Dpy(), owner, c.Root(), 0, 0, &ox, &oy, &child))
+    return;
+  x = std::max(0, ox + (static_cast<int>(width) - layout.width) / 2);
+  y = std::max(0, oy + (static_cast<int>(height) - layout.height) / 2);
+}
+
+} // namespace
+
+MessageBox::MessageBox(Session &session, Window owner, const Text &title, const Text &text)
+    : session_(session), owner_(owner) {
+  const Connection &c = session_.connection;
+  Display *display = c.Dpy();
+  const Atoms &atoms = c.Names();
+  const Font font; // Tahoma, character height 11
+  const Layout layout = Arrange(session_, font, text);
+  int x = 0, y = 0;
+  {
+    QuietRequests quiet(display); // the owner may be gone
+    CentreOn(c, owner_, layout, x, y);
+  }
+
+  const Rgb16 rgb = ToRgb16(kClBtnFace);
+  background_ = XftColorOwner(display, c.Vis(), c.Cmap(), {rgb.red, rgb.green, rgb.blue, 0xFFFF});
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = background_.Pixel();
+  attributes.event_mask = KeyPressMask | StructureNotifyMask;
+  window_ = WindowOwner(
+      display, XCreateWindow(display, c.Root(), x, y, static_cast<unsigned>(layout.width),
+                             static_cast<unsigned>(layout.height), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWEventMask, &attributes));
+  const Window w = window_.Get();
+
+  XSizeHints size{};
+  size.flags = PPosition | PMinSize | PMaxSize;
+  size.x = x;
+  size.y = y;
+  size.min_width = size.max_width = layout.width;
+  size.min_height = size.max_height = layout.height;
+  XWMHints wm{};
+  wm.flags = InputHint | StateHint;
+  wm.input = True;
+  wm.initial_state = NormalState;
+  char name[] = "mswatchet", className[] = "mSwatchet";
+  XClassHint classHint{name, className};
+  XSetWMProperties(display, w, nullptr, nullptr, nullptr, 0, &size, &wm, &classHint);
+  Atom protocols[] = {atoms.wmDeleteWindow};
+  XSetWMProtocols(display, w, protocols, 1);
+  if (owner_)
+    XSetTransientForHint(display, w, owner_);
+  SetLongs(c, w, atoms.netWmWindowType, XA_ATOM, {static_cast<long>(atoms.netWmWindowTypeDialog)});
+  SetLongs(c, w, atoms.netWmState, XA_ATOM, {static_cast<long>(atoms.netWmStateModal)});
+  SetLongs(c, w, atoms.netWmPid, XA_CARDINAL, {static_cast<long>(getpid())});
+  SetWindowName(c, w, title);
+
+  ControlLook message;
+  message.name = "MessageText";
+  message.box = layout.text;
+  message.text = text;
+  message.font = font;
+  message.accelerators = false; // message text shows '&' as it is
+  text_ = std::make_unique<ControlWindow>(session_, w, w, message, nullptr);
+
+  ControlLook ok;
+  ok.name = "OK";
+  ok.kind = ControlKind::Panel;
+  ok.box = layout.button;
+  ok.text = u"OK";
+  ok.font = font;
+  ok.alignment = Alignment::Center;
+  ok.accelerators = false;
+  ok.pushButton = true;
+  button_ = std::make_unique<ControlWindow>(session_, w, w, ok, [this] { Close(); });
+
+  session_.loop.Register(w, w, *this);
+  XMapRaised(display, w);
+}
+
+MessageBox::~MessageBox() {
+  session_.loop.Unregister(window_.Get());
+  button_.reset();
+  text_.reset();
+  Display *display = session_.connection.Dpy();
+  if (focused_ && owner_) {
+    // The keyboard goes back to the form it was taken from.
+    QuietRequests quiet(display);
+    XSetInputFocus(display, owner_, RevertToParent, session_.loop.LastEventTime());
+  }
+  window_.Reset();
+  XFlush(display);
+}
+
+void MessageBox::Run(const std::function<bool()> &stop) {
+  const EventLoop::Modal modal(session_.loop, window_.Get());
+  session_.loop.RunUntil([&] { return closed_ || stop(); });
+}
+
+void MessageBox::HandleEvent(XEvent &event) {
+  switch (event.type) {
+  case MapNotify: {
+    // Keys must reach the dialog even without a window manager to give it the focus.
+    QuietRequests quiet(session_.connection.Dpy());
+    XSetInputFocus(session_.connection.Dpy(), window_.Get(), RevertToParent,
+                   session_.loop.LastEventTime());
+    focused_ = true;
+    break;
+  }
+  case KeyPress: {
+    KeySym keysym = NoSymbol;
+    char ignored[8];
+    XLookupString(&event.xkey, ignored, sizeof ignored, &keysym, nullptr);
+    if (keysym == XK_Return || keysym == XK_KP_Enter || keysym == XK_space || keysym == XK_Escape)
+      Close();
+    break;
+  }
+  case ClientMessage: {
+    const Atoms &atoms = session_.connection.Names();
+    if (event.xclient.message_type == atoms.wmProtocols && event.xclient.format == 32 &&
+        static_cast<Atom>(event.xclient.data.l[0]) == atoms.wmDeleteWindow)
+      Close();
+    break;
+  }
+  }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,40 @@
+#pragma once
+// The modal message: a dialog with the text and an OK button, transient for the main form. It
+// runs a nested event loop; timers keep firing and other windows keep repainting, but their
+// keyboard and pointer input is dropped until it closes.
+#include <functional>
+#include <memory>
+
+#include "platform/text.h"
+#include "platform/x11/session.h"
+
+namespace platform::x11 {
+
+class ControlWindow;
+
+class MessageBox final : private EventTarget {
+public:
+  // `owner`: the window it belongs to, or None.
+  MessageBox(Session &session, Window owner, const Text &title, const Text &text);
+  ~MessageBox();
+  MessageBox(const MessageBox &) = delete;
+  MessageBox &operator=(const MessageBox &) = delete;
+
+  // Until the user closes it, or stop() holds.
+  void Run(const std::function<bool()> &stop);
+  Window Handle() const { return window_.Get(); }
+
+private:
+  void HandleEvent(XEvent &event) override;
+  void Close() { closed_ = true; }
+
+  Session &session_;
+  Window owner_;
+  XftColorOwner background_;
+  WindowOwner window_;
+  std::unique_ptr<ControlWindow> text_, button_;
+  bool closed_ = false;
+  bool focused_ = false;
+};
+
+} // namespace platform::x11

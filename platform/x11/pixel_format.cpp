@@ -1,0 +1,43 @@
+#include "platform/x11/pixel_format.h"
+
+#include <bit>
+
+namespace platform::x11 {
+
+PixelFormat::PixelFormat(std::uint64_t redMask, std::uint64_t greenMask, std::uint64_t blueMask)
+    : red_(FromMask(redMask)), green_(FromMask(greenMask)), blue_(FromMask(blueMask)) {}
+
+PixelFormat::Channel PixelFormat::FromMask(std::uint64_t mask) {
+  if (mask == 0)
+    return {};
+  const unsigned shift = static_cast<unsigned>(std::countr_zero(mask));
+  return {shift, mask >> shift};
+}
+
+std::uint32_t PixelFormat::To8Bits(const Channel &channel, std::uint64_t pixel) {
+  const std::uint64_t value = (pixel >> channel.shift) & channel.max;
+  if (channel.max == 255)
+    return static_cast<std::uint32_t>(value);
+  // Rounded, so a full 5- or 6-bit channel is 255 and not 252. The product cannot overflow:
+  // no visual has channels wider than 32 bits.
+  return static_cast<std::uint32_t>((value * 255 + channel.max / 2) / channel.max);
+}
+
+std::uint64_t PixelFormat::From8Bits(const Channel &channel, std::uint32_t value) {
+  return ((value * channel.max + 127) / 255) << channel.shift;
+}
+
+Colour PixelFormat::Decode(std::uint64_t pixel) const {
+  if (!Valid())
+    return kBlack;
+  return To8Bits(red_, pixel) | To8Bits(green_, pixel) << 8 | To8Bits(blue_, pixel) << 16;
+}
+
+std::uint64_t PixelFormat::Encode(Colour colour) const {
+  if (!Valid())
+    return 0;
+  return From8Bits(red_, colour & 0xFF) | From8Bits(green_, (colour >> 8) & 0xFF) |
+         From8Bits(blue_, (colour >> 16) & 0xFF);
+}
+
+} // namespace platform::x11

@@ -1,0 +1,93 @@
+#include "platform/x11/screen_x11.h"
+
+#include <stdexcept>
+
+#include "platform/x11/capture_area.h"
+#include "platform/x11/x_errors.h"
+
+namespace platform::x11 {
+
+CaptureBuffer::CaptureBuffer(int side)
+    : side_(side),
+      pixels_(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), kWhite) {}
+
+Colour CaptureBuffer::Pixel(int column, int row) const {
+  if (column < 0 || row < 0 || column >= side_ || row >= side_)
+    return kWhite;
+  return pixels_[static_cast<std::size_t>(row) * side_ + column];
+}
+
+void CaptureBuffer::Set(int column, int row, Colour colour) {
+  pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
+}
+
+DesktopContext::DesktopContext(const Connection &connection) : connection_(connection) {
+  // The root's size follows screen changes, which the display's cached size does not.
+  Window root;
+  int x, y;
+  unsigned width = 0, height = 0, border, depth;
+  if (XGetGeometry(connection_.Dpy(), connection_.Root(), &root, &x, &y, &width, &height, &border,
+                   &depth)) {
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+  }
+}
+
+std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
+  if (side <= 0)
+    throw std::invalid_argument("capture side must be positive");
+  return std::make_unique<CaptureBuffer>(side);
+}
+
+bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
+  auto *capture = dynamic_cast<CaptureBuffer *>(&image);
+  if (!capture)
+    return false; // not one of ours: nothing to copy into
+  const auto area = CaptureOnScreen(left, top, capture->Side(), width_, height_);
+  if (!area)
+    return false;
+
+  ImageOwner pixels;
+  {
+    // The screen may have shrunk since its size was read: XGetImage then fails with BadMatch.
+    QuietRequests quiet(connection_.Dpy());
+    pixels =
+        ImageOwner(nullptr, XGetImage(connection_.Dpy(), connection_.Root(), area->sourceX,
+                                      area->sourceY, static_cast<unsigned>(area->width),
+                                      static_cast<unsigned>(area->height), AllPlanes, ZPixmap));
+  }
+  if (!pixels)
+    return false;
+
+  XImage &data = *pixels.Get();
+  if (!connection_.Format().Valid()) {
+    DecodeColourMapped(data, *capture, area->targetX, area->targetY);
+    return true;
+  }
+  for (int row = 0; row < area->height; ++row)
+    for (int column = 0; column < area->width; ++column)
+      capture->Set(area->targetX + column, area->targetY + row,
+                   connection_.Format().Decode(XGetPixel(&data, column, row)));
+  return true;
+}
+
+void DesktopContext::DecodeColourMapped(XImage &image, CaptureBuffer &capture, int targetX,
+                                        int targetY) const {
+  // Pixel values are colormap indices here: one query for the whole square.
+  std::vector<XColor> colours(static_cast<std::size_t>(image.width) * image.height);
+  for (int row = 0; row < image.height; ++row)
+    for (int column = 0; column < image.width; ++column)
+      colours[static_cast<std::size_t>(row) * image.width + column].pixel =
+          XGetPixel(&image, column, row);
+  XQueryColors(connection_.Dpy(), connection_.Cmap(), colours.data(),
+               static_cast<int>(colours.size()));
+  for (int row = 0; row < image.height; ++row)
+    for (int column = 0; column < image.width; ++column) {
+      const XColor &c = colours[static_cast<std::size_t>(row) * image.width + column];
+      capture.Set(targetX + column, targetY + row,
+                  static_cast<Colour>(c.red >> 8) | static_cast<Colour>(c.green >> 8) << 8 |
+                      static_cast<Colour>(c.blue >> 8) << 16);
+    }
+}
+
+} // namespace platform::x11

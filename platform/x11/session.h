@@ -1,0 +1,30 @@
+#pragma once
+// What every window of the back end shares: the connection, the event loop, fonts, the input
+// method, the hand cursor, and the clipboard. Members are destroyed in reverse order, the
+// connection last.
+#include <vector>
+
+#include "platform/x11/clipboard_x11.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/event_loop.h"
+#include "platform/x11/fonts.h"
+#include "platform/x11/keyboard.h"
+
+namespace platform::x11 {
+
+class Session {
+public:
+  explicit Session(const char *displayName);
+
+  Connection connection;
+  EventLoop loop;
+  FontCache fonts;
+  InputMethod inputMethod;
+  GcOwner copyGc; // copies back buffers to windows
+  CursorOwner handCursor;
+  ClipboardOwner clipboard;
+  // Top-level windows of the open forms, oldest first: the first is the main form's.
+  std::vector<Window> forms;
+};
+
+} // namespace platform::x11

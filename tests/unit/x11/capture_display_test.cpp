@@ -1,0 +1,175 @@
+// The screen as the program reads it: squares of the root window, on and off screen.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "colour/sampling.h"
+#include "display_fixture.h"
+#include "platform/x11/x_errors.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
+  return r | g << 8 | b << 16;
+}
+
+// A different colour at nearly every pixel.
+Colour PatternAt(int x, int y) {
+  return Rgb((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
+}
+
+class CaptureTest : public DisplayTest {
+protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    const int screen = DefaultScreen(observer);
+    width = DisplayWidth(observer, screen);
+    height = DisplayHeight(observer, screen);
+    ASSERT_EQ(DefaultDepth(observer, screen), 24);
+    const Window root = RootWindow(observer, screen);
+    const Pixmap pixmap = XCreatePixmap(observer, root, width, height, 24);
+    XImage *image = XCreateImage(observer, DefaultVisual(observer, screen), 24, ZPixmap, 0, nullptr,
+                                 width, height, 32, 0);
+    image->data = static_cast<char *>(malloc(static_cast<size_t>(image->bytes_per_line) * height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Colour c = PatternAt(x, y);
+        XPutPixel(image, x, y, (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16));
+      }
+    const GC gc = XCreateGC(observer, pixmap, 0, nullptr);
+    XPutImage(observer, pixmap, gc, image, 0, 0, 0, 0, width, height);
+    XFreeGC(observer, gc);
+    XDestroyImage(image);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = pixmap;
+    attributes.override_redirect = True;
+    pattern = XCreateWindow(observer, root, 0, 0, width, height, 0, 24, InputOutput,
+                            DefaultVisual(observer, screen), CWBackPixmap | CWOverrideRedirect,
+                            &attributes);
+    XFreePixmap(observer, pixmap);
+    XMapWindow(observer, pattern);
+    XSync(observer, False);
+    ASSERT_TRUE(WaitForPattern());
+  }
+
+  bool WaitForPattern() {
+    for (int i = 0; i < 100; ++i) {
+      if (ScreenPixel(37, 11) == PatternAt(37, 11) && ScreenPixel(500, 400) == PatternAt(500, 400))
+        return true;
+      Pump(20);
+    }
+    return false;
+  }
+
+  // What a square capture at (left, top) must hold: the pattern, white off screen.
+  Colour Expected(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+      return kWhite;
+    return PatternAt(x, y);
+  }
+
+  void ExpectSquare(int left, int top, int side) {
+    const auto dc = backend->GetDesktopDC();
+    const auto capture = dc->NewCapture(side);
+    const bool anyOnScreen = left < width && top < height && left + side > 0 && top + side > 0;
+    EXPECT_EQ(dc->Copy(*capture, left, top), anyOnScreen) << left << "," << top;
+    int wrong = 0;
+    for (int row = 0; row < side; ++row)
+      for (int column = 0; column < side; ++column)
+        wrong += capture->Pixel(column, row) != Expected(left + column, top + row);
+    EXPECT_EQ(wrong, 0) << "square " << side << " at " << left << "," << top;
+  }
+
+  int width = 0, height = 0;
+  Window pattern = None;
+};
+
+TEST_F(CaptureTest, SquaresOnScreenHoldTheScreensPixels) {
+  ExpectSquare(100, 200, 20);
+  ExpectSquare(0, 0, 1);
+  ExpectSquare(width - 1, height - 1, 1);
+  ExpectSquare(500, 300, 5);
+}
+
+TEST_F(CaptureTest, OffScreenPixelsStayWhite) {
+  ExpectSquare(-2, -2, 5);                // top-left corner
+  ExpectSquare(width - 3, -2, 5);         // top-right
+  ExpectSquare(-2, height - 3, 5);        // bottom-left
+  ExpectSquare(width - 2, height - 2, 5); // bottom-right
+  ExpectSquare(-10, 300, 21);             // across the left edge
+  ExpectSquare(400, height - 4, 21);      // across the bottom edge
+  ExpectSquare(-30, -30, 20);             // wholly off: nothing copied
+  ExpectSquare(width, 0, 5);
+}
+
+TEST_F(CaptureTest, CornerSamplesAverageOffScreenPixelsAsWhite) {
+  const auto dc = backend->GetDesktopDC();
+  for (const auto &[x, y, size] : {std::tuple{0, 0, 5}, std::tuple{width - 1, height - 1, 20},
+                                   std::tuple{0, height / 2, 20}, std::tuple{10, 10, 1}}) {
+    const int half = size / 2, side = 2 * half + 1;
+    long r = 0, g = 0, b = 0;
+    for (int j = 0; j < side; ++j)
+      for (int i = 0; i < side; ++i) {
+        const Colour c = Expected(x - half + i, y - half + j);
+        r += c & 0xFF;
+        g += (c >> 8) & 0xFF;
+        b += (c >> 16) & 0xFF;
+      }
+    const long n = static_cast<long>(side) * side;
+    EXPECT_EQ(GetColor2(x, y, size, *dc), Rgb(r / n, g / n, b / n))
+        << "size " << size << " at " << x << "," << y;
+  }
+}
+
+TEST_F(CaptureTest, ExtremeCoordinatesRaiseNoXError) {
+  testing::internal::CaptureStderr();
+  {
+    const auto dc = backend->GetDesktopDC();
+    const auto capture = dc->NewCapture(20);
+    EXPECT_FALSE(dc->Copy(*capture, INT_MAX - 5, INT_MAX - 5));
+    EXPECT_FALSE(dc->Copy(*capture, INT_MIN, INT_MIN));
+    EXPECT_FALSE(dc->Copy(*capture, INT_MIN, 5));
+    EXPECT_EQ(capture->Pixel(0, 0), kWhite);
+    EXPECT_EQ(capture->Pixel(19, 19), kWhite);
+    EXPECT_EQ(capture->Pixel(-1, 25), kWhite) << "outside the capture reads white";
+  }
+  XSync(S().connection.Dpy(), False);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(CaptureTest, FailingReadsAreToleratedNotFatal) {
+  Display *display = S().connection.Dpy();
+  const Window root = S().connection.Root();
+  testing::internal::CaptureStderr();
+  {
+    // As when the screen shrinks between reading its size and reading its pixels.
+    const x11::QuietRequests quiet(display);
+    XImage *image = XGetImage(display, root, width - 2, 0, 10, 10, AllPlanes, ZPixmap);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_TRUE(quiet.Failed());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a quiet failure says nothing";
+
+  testing::internal::CaptureStderr();
+  XImage *image = XGetImage(display, root, width - 2, 0, 10, 10, AllPlanes, ZPixmap);
+  EXPECT_EQ(image, nullptr);
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find("X error"), std::string::npos) << "an unexpected error is reported";
+  // ... and the program is still here to read the screen.
+  ExpectSquare(10, 10, 5);
+}
+
+TEST_F(CaptureTest, PointerPositionOnTheRoot) {
+  for (const auto &[x, y] :
+       {std::pair{123, 456}, std::pair{0, 0}, std::pair{width - 1, height - 1}}) {
+    MovePointer(x, y);
+    Point p;
+    ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, y);
+  }
+}
+
+} // namespace

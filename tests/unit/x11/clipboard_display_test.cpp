@@ -1,0 +1,266 @@
+// The clipboard as other programs read it: xclip, a MULTIPLE request, a clipboard manager.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "display_fixture.h"
+#include "platform/x11/event_loop.h"
+
+extern char **environ;
+
+using namespace platform;
+
+namespace {
+
+struct Outcome {
+  int status = -1; // exit code; -1 when it did not end in time
+  std::string out;
+};
+
+class ClipboardTest : public DisplayTest {
+protected:
+  // Runs a command while the back end's loop answers its requests.
+  Outcome Run(std::vector<std::string> args) {
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    // xclip explains refusals on stderr; the exit code is what the tests look at.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    Outcome outcome;
+    if (spawned != 0) {
+      close(pipeFds[0]);
+      ADD_FAILURE() << "cannot run " << args[0];
+      return outcome;
+    }
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    int status = 0;
+    const auto drain = [&] {
+      char buffer[256];
+      ssize_t n;
+      while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        outcome.out.append(buffer, static_cast<size_t>(n));
+    };
+    const bool ended = PumpUntil(
+        [&] {
+          drain();
+          return waitpid(pid, &status, WNOHANG) == pid;
+        },
+        5000);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else {
+      drain();
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    close(pipeFds[0]);
+    return outcome;
+  }
+
+  Outcome Xclip(const char *target = nullptr) {
+    std::vector<std::string> args = {"xclip", "-o", "-selection", "clipboard"};
+    if (target) {
+      args.push_back("-t");
+      args.push_back(target);
+    }
+    return Run(args);
+  }
+};
+
+TEST_F(ClipboardTest, OtherProgramsReadTheText) {
+  backend->ClipboardSetText(u"#C86432");
+  const Outcome utf8 = Xclip();
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_EQ(utf8.out, "#C86432");
+
+  backend->ClipboardClear();
+  backend->ClipboardSetText(u"caf\u00E9");
+  EXPECT_EQ(Xclip("UTF8_STRING").out, "caf\xC3\xA9");
+  EXPECT_EQ(Xclip("STRING").out, "caf\xE9");
+  EXPECT_EQ(Xclip("TEXT").out, "caf\xE9");
+
+  const std::string targets = Xclip("TARGETS").out;
+  for (const char *t : {"TARGETS", "UTF8_STRING", "STRING", "TEXT", "MULTIPLE", "TIMESTAMP"})
+    EXPECT_NE(targets.find(t), std::string::npos) << t << " missing from\n" << targets;
+
+  EXPECT_NE(Xclip("image/png").status, 0) << "other targets are refused";
+}
+
+TEST_F(ClipboardTest, ClearedMeansNothingToRead) {
+  backend->ClipboardSetText(u"#000000");
+  backend->ClipboardClear();
+  const Outcome o = Xclip();
+  EXPECT_NE(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  backend->ClipboardClear(); // twice is fine
+}
+
+TEST_F(ClipboardTest, AnotherOwnerTakesOver) {
+  backend->ClipboardSetText(u"#111111");
+  // A second copy in the same tick: the newest text is what others read.
+  backend->ClipboardClear();
+  backend->ClipboardSetText(u"#222222");
+  EXPECT_EQ(Xclip().out, "#222222");
+
+  const Window other =
+      XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(observer, Intern("CLIPBOARD"), other, CurrentTime);
+  XSync(observer, False);
+  Pump(100);
+  EXPECT_FALSE(S().clipboard.Owns()) << "the text is dropped when another client owns it";
+  XDestroyWindow(observer, other);
+  XSync(observer, False);
+}
+
+TEST_F(ClipboardTest, MultipleConvertsEachPair) {
+  backend->ClipboardSetText(u"#ABCDEF");
+  const Window requestor =
+      XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+  const Atom pairsProperty = Intern("TEST_PAIRS"), first = Intern("TEST_FIRST"),
+             second = Intern("TEST_SECOND");
+  const long pairs[] = {static_cast<long>(Intern("UTF8_STRING")), static_cast<long>(first),
+                        static_cast<long>(Intern("image/png")), static_cast<long>(second)};
+  XChangeProperty(observer, requestor, pairsProperty, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(pairs), 4);
+  XConvertSelection(observer, Intern("CLIPBOARD"), Intern("MULTIPLE"), pairsProperty, requestor,
+                    CurrentTime);
+  XFlush(observer);
+  XEvent reply{};
+  ASSERT_TRUE(PumpUntil([&] {
+    return XCheckTypedWindowEvent(observer, requestor, SelectionNotify, &reply) == True;
+  }));
+  EXPECT_EQ(reply.xselection.property, pairsProperty);
+  EXPECT_EQ(Bytes(requestor, "TEST_FIRST"), "#ABCDEF");
+  const std::vector<long> answered = Longs(requestor, "TEST_PAIRS");
+  ASSERT_EQ(answered.size(), 4u);
+  EXPECT_EQ(answered[1], static_cast<long>(first));
+  EXPECT_EQ(answered[3], static_cast<long>(None)) << "the refused pair is marked";
+  XDestroyWindow(observer, requestor);
+  XSync(observer, False);
+}
+
+// A clipboard manager of the freedesktop.org kind, on its own connection and thread: on
+// SAVE_TARGETS it reads the named targets from the owner, then says it is done.
+class FakeManager {
+public:
+  explicit FakeManager(bool answers) : answers_(answers) {
+    thread_ = std::thread([this] { Serve(); });
+    while (!ready_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~FakeManager() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::string Saved() const { return saved_; }
+
+private:
+  bool WaitFor(Display *d, Window w, int type, XEvent &event) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+      if (XCheckTypedWindowEvent(d, w, type, &event))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  void Serve() {
+    Display *d = XOpenDisplay(nullptr);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+    XSetSelectionOwner(d, manager, w, CurrentTime);
+    XSync(d, False);
+    ready_ = true;
+    XEvent request{};
+    if (WaitFor(d, w, SelectionRequest, request) && answers_) {
+      const XSelectionRequestEvent r = request.xselectionrequest;
+      // The owner named the targets to keep; take the first.
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char *data = nullptr;
+      XGetWindowProperty(d, r.requestor, r.property, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data);
+      const Atom target = data && count ? reinterpret_cast<Atom *>(data)[0] : None;
+      if (data)
+        XFree(data);
+      const Atom into = XInternAtom(d, "SAVED", False);
+      XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), target, into, w, CurrentTime);
+      XEvent converted{};
+      if (WaitFor(d, w, SelectionNotify, converted) && converted.xselection.property == into) {
+        XGetWindowProperty(d, w, into, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data);
+        if (data) {
+          saved_.assign(reinterpret_cast<char *>(data), count);
+          XFree(data);
+        }
+      }
+      XEvent done{};
+      done.xselection.type = SelectionNotify;
+      done.xselection.requestor = r.requestor;
+      done.xselection.selection = r.selection;
+      done.xselection.target = r.target;
+      done.xselection.property = r.property;
+      done.xselection.time = r.time;
+      XSendEvent(d, r.requestor, False, NoEventMask, &done);
+      XSync(d, False);
+    }
+    while (!stop_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    XCloseDisplay(d);
+  }
+
+  bool answers_;
+  std::thread thread_;
+  std::atomic<bool> ready_{false}, stop_{false};
+  std::string saved_;
+};
+
+double SecondsToRun(x11::X11Backend &backend) {
+  const auto start = std::chrono::steady_clock::now();
+  backend.Terminate();
+  backend.Run(); // ends at once, then hands the clipboard over
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(ClipboardTest, HandedToAClipboardManagerAtExit) {
+  FakeManager manager(true);
+  backend->ClipboardSetText(u"#7F0000");
+  EXPECT_LT(SecondsToRun(*backend), 0.9);
+  EXPECT_EQ(manager.Saved(), "#7F0000");
+}
+
+TEST_F(ClipboardTest, ASilentManagerDelaysExitOnlyBriefly) {
+  FakeManager manager(false);
+  backend->ClipboardSetText(u"#7F0000");
+  const double seconds = SecondsToRun(*backend);
+  EXPECT_GE(seconds, 0.9);
+  EXPECT_LT(seconds, 2.0);
+}
+
+TEST_F(ClipboardTest, NoManagerNoDelay) {
+  backend->ClipboardSetText(u"#7F0000");
+  EXPECT_LT(SecondsToRun(*backend), 0.2);
+}
+
+} // namespace
