@@ -40,7 +40,7 @@ void X11Backend::Run() {
 }
 
 std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
-  return std::make_unique<DesktopContext>(session_.connection);
+  return std::make_unique<DesktopContext>(session_.connection, session_.screenSize);
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {

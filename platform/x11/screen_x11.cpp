@@ -21,8 +21,10 @@ void CaptureBuffer::Set(int column, int row, Colour colour) {
   pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
 }
 
-DesktopContext::DesktopContext(const Connection &connection) : connection_(connection) {
-  // The root's size follows screen changes, which the display's cached size does not.
+ScreenSize::ScreenSize(const Connection &connection, EventLoop &loop)
+    : connection_(connection), loop_(loop) {
+  // The root's size follows screen changes, which the display's cached size does not: read it
+  // once, then follow its ConfigureNotify events.
   Window root;
   int x, y;
   unsigned width = 0, height = 0, border, depth;
@@ -31,7 +33,23 @@ DesktopContext::DesktopContext(const Connection &connection) : connection_(conne
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
   }
+  XSelectInput(connection_.Dpy(), connection_.Root(), StructureNotifyMask);
+  loop_.Register(connection_.Root(), connection_.Root(), *this);
 }
+
+ScreenSize::~ScreenSize() {
+  loop_.Unregister(connection_.Root());
+}
+
+void ScreenSize::HandleEvent(XEvent &event) {
+  if (event.type == ConfigureNotify && event.xconfigure.window == connection_.Root()) {
+    width_ = event.xconfigure.width;
+    height_ = event.xconfigure.height;
+  }
+}
+
+DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size)
+    : connection_(connection), size_(size) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   if (side <= 0)
@@ -43,7 +61,7 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
   auto *capture = dynamic_cast<CaptureBuffer *>(&image);
   if (!capture)
     return false; // not one of ours: nothing to copy into
-  const auto area = CaptureOnScreen(left, top, capture->Side(), width_, height_);
+  const auto area = CaptureOnScreen(left, top, capture->Side(), size_.Width(), size_.Height());
   if (!area)
     return false;
 

@@ -4,6 +4,7 @@
 
 #include "platform/screen.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/event_loop.h"
 
 namespace platform::x11 {
 
@@ -19,9 +20,28 @@ private:
   std::vector<Colour> pixels_;
 };
 
+// The root window's size, kept up to date from its ConfigureNotify events, so that a tick does
+// not pay a round trip to the server to learn it.
+class ScreenSize final : public EventTarget {
+public:
+  ScreenSize(const Connection &connection, EventLoop &loop);
+  ~ScreenSize();
+  ScreenSize(const ScreenSize &) = delete;
+  ScreenSize &operator=(const ScreenSize &) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void HandleEvent(XEvent &event) override;
+
+private:
+  const Connection &connection_;
+  EventLoop &loop_;
+  int width_ = 0, height_ = 0;
+};
+
 class DesktopContext final : public ScreenContext {
 public:
-  explicit DesktopContext(const Connection &connection);
+  DesktopContext(const Connection &connection, const ScreenSize &size);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
 
@@ -29,7 +49,7 @@ private:
   void DecodeColourMapped(XImage &image, CaptureBuffer &capture, int targetX, int targetY) const;
 
   const Connection &connection_;
-  int width_ = 0, height_ = 0; // of the root window, read once per context
+  const ScreenSize &size_;
 };
 
 } // namespace platform::x11

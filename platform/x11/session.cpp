@@ -15,7 +15,7 @@ GC CopyGc(const Connection &connection) {
 } // namespace
 
 Session::Session(const char *displayName)
-    : connection(displayName), loop(connection.Dpy()),
+    : connection(displayName), loop(connection.Dpy()), screenSize(connection, loop),
       fonts(connection.Dpy(), connection.ScreenNumber()), inputMethod(connection.Dpy()),
       copyGc(connection.Dpy(), CopyGc(connection)),
       handCursor(connection.Dpy(), XCreateFontCursor(connection.Dpy(), XC_hand2)),

@@ -9,6 +9,7 @@
 #include "platform/x11/event_loop.h"
 #include "platform/x11/fonts.h"
 #include "platform/x11/keyboard.h"
+#include "platform/x11/screen_x11.h"
 
 namespace platform::x11 {
 
@@ -18,6 +19,7 @@ public:
 
   Connection connection;
   EventLoop loop;
+  ScreenSize screenSize;
   FontCache fonts;
   InputMethod inputMethod;
   GcOwner copyGc; // copies back buffers to windows

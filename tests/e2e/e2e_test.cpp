@@ -1,6 +1,8 @@
 // End to end: the real program on a real X display, driven and read from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -8,6 +10,7 @@
 #include "platform/text.h"
 #include "process.h"
 #include "program_under_test.h"
+#include "x_resources.h"
 #include "x_session.h"
 
 namespace {
@@ -281,4 +284,48 @@ TEST_F(EndToEnd, OffScreenPixelsAverageAsWhiteOnTheNativeBuild) {
   EXPECT_EQ(window.texts["Label5x5"], "#B8B8B8");   // (9 * 60 + 16 * 255) / 25 = 184.8
   EXPECT_EQ(window.texts["Label20x20"], "#C9C9C9"); // (121 * 60 + 320 * 255) / 441 = 201.5
 }
+} // namespace
+
+namespace {
+
+// Opt-in long run: MSW_E2E_ENDURANCE_TICKS ticks with the pointer moving, so every tick writes.
+// Resident memory and the X resources the program holds must not grow.
+TEST_F(EndToEnd, Endurance) {
+  const char *ticksText = std::getenv("MSW_E2E_ENDURANCE_TICKS");
+  if (!ticksText)
+    GTEST_SKIP() << "set MSW_E2E_ENDURANCE_TICKS to run";
+  const int ticks = std::atoi(ticksText);
+  const pid_t pid = program->Pid();
+  const Point stops[] = {kTraced, kOneRed, kDisagree, kFrozen, {300, 500}};
+  const auto run = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const Point p = stops[i % 5];
+      x->MovePointer(p.x + i % 3, p.y);
+      SleepMs(100);
+    }
+  };
+
+  run(100); // caches, fonts and lazily made resources settle first
+  const long rssStart = ResidentKiB(pid);
+  const auto resourcesStart = XResourcesOfProcess(x->Dpy(), pid);
+  ASSERT_TRUE(resourcesStart.has_value()) << "no X client for pid " << pid;
+
+  long rssPeak = rssStart;
+  for (int done = 0; done < ticks; done += 100) {
+    run(std::min(100, ticks - done));
+    rssPeak = std::max(rssPeak, ResidentKiB(pid));
+  }
+  ASSERT_TRUE(program->Running());
+  const long rssEnd = ResidentKiB(pid);
+  const auto resourcesEnd = XResourcesOfProcess(x->Dpy(), pid);
+
+  std::printf("endurance %s: %d ticks, resident %ld -> %ld KiB (peak %ld)\n",
+              program->Name().c_str(), ticks, rssStart, rssEnd, rssPeak);
+  for (const auto &[type, count] : *resourcesEnd)
+    std::printf("  %s: %u -> %u\n", type.c_str(),
+                (*resourcesStart).count(type) ? resourcesStart->at(type) : 0u, count);
+  EXPECT_EQ(resourcesEnd, resourcesStart);
+  EXPECT_LE(rssEnd - rssStart, 1024) << "resident memory grew by " << rssEnd - rssStart << " KiB";
+}
+
 } // namespace

@@ -34,6 +34,7 @@ public:
 
   void Stop() override { child_.reset(); }
   bool Running() override { return child_ && child_->Running(); }
+  pid_t Pid() const override { return child_ ? child_->Pid() : 0; }
 
   std::optional<WindowState> ReadWindow() override {
     const Window main = TopLevel("mSwatchet v1.04");

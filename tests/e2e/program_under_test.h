@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 struct WindowState {
   int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
@@ -24,6 +25,7 @@ public:
   virtual void Start() = 0;
   virtual void Stop() = 0;
   virtual bool Running() = 0;
+  virtual pid_t Pid() const = 0; // the process that holds the program's X connection
   virtual std::optional<WindowState> ReadWindow() = 0;
   virtual std::optional<MessageState> ReadMessage() = 0;
   virtual void CloseMessage() = 0;

@@ -47,6 +47,7 @@ public:
   }
 
   bool Running() override { return child_ && child_->Running(); }
+  pid_t Pid() const override { return child_ ? child_->Pid() : 0; }
 
   std::optional<WindowState> ReadWindow() override {
     const RunResult r = RunCapture({wine_, inspector_, "window"}, env_);

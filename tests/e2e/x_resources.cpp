@@ -1,0 +1,47 @@
+#include "x_resources.h"
+
+#include <X11/extensions/XRes.h>
+
+#include <fstream>
+#include <sstream>
+
+std::optional<ResourceCounts> XResourcesOfProcess(Display *dpy, pid_t pid) {
+  XResClientIdSpec all{0, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue *ids = nullptr;
+  if (XResQueryClientIds(dpy, 1, &all, &count, &ids) != Success)
+    return std::nullopt;
+  std::optional<ResourceCounts> result;
+  for (long i = 0; i < count; ++i) {
+    if (XResGetClientPid(&ids[i]) != pid)
+      continue;
+    int types = 0;
+    XResType *resources = nullptr;
+    if (!XResQueryClientResources(dpy, ids[i].spec.client, &types, &resources))
+      continue;
+    if (!result)
+      result.emplace();
+    for (int t = 0; t < types; ++t) {
+      char *name = XGetAtomName(dpy, resources[t].resource_type);
+      (*result)[name ? name : "?"] += resources[t].count;
+      if (name)
+        XFree(name);
+    }
+    XFree(resources);
+  }
+  XResClientIdsDestroy(count, ids);
+  return result;
+}
+
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) {
+      std::istringstream fields(line.substr(6));
+      long kib = 0;
+      fields >> kib;
+      return kib;
+    }
+  return -1;
+}
