@@ -1,19 +1,28 @@
 #pragma once
 // The desktop's device context and in-memory captures taken from it.
+#include <cstdint>
+
 #include "platform/screen.h"
 #include "platform/win32/gdi_handles.h"
 
 namespace platform::win32 {
 
+// A capture held in a 32-bit DIB section: its pixels are read straight from memory. Asking GDI
+// for each pixel (GetPixel) gives the same values but costs a system call apiece, which under
+// Wine made up most of a tick.
 class ScreenCapture final : public CaptureImage {
 public:
   ScreenCapture(HDC screen, int side); // white in every pixel
   Colour Pixel(int column, int row) const override;
-  HDC Dc() const noexcept { return canvas_.Dc(); }
-  int Side() const noexcept { return canvas_.Width(); }
+  HDC Dc() const noexcept { return dc_.Get(); }
+  int Side() const noexcept { return side_; }
 
 private:
-  BitmapCanvas canvas_;
+  int side_;
+  MemoryDC dc_;
+  Bitmap bitmap_;
+  ObjectSelection selection_;
+  const std::uint32_t *bits_ = nullptr; // top-down rows of 0x00RRGGBB, owned by bitmap_
 };
 
 class DesktopContext final : public ScreenContext {
