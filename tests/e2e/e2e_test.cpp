@@ -326,6 +326,8 @@ TEST_F(EndToEnd, Endurance) {
                 (*resourcesStart).count(type) ? resourcesStart->at(type) : 0u, count);
   EXPECT_EQ(resourcesEnd, resourcesStart);
   EXPECT_LE(rssEnd - rssStart, 1024) << "resident memory grew by " << rssEnd - rssStart << " KiB";
+  // Closed as a user would: a sanitized build reports leaks and errors in its exit status.
+  EXPECT_EQ(program->Close(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 //   inspect window   -> "client X Y W H", "outer W H", "caption TEXT", then "ID<TAB>TEXT" per
 //   control inspect message  -> "title TEXT", "text TEXT" of the open message box; exit 1 when none
 //   inspect ok       -> presses the message box's OK button
+//   inspect close    -> asks the main window to close, as its close box would
 #include <cstdio>
 #include <string>
 #include <windows.h>
@@ -64,6 +65,10 @@ int main(int argc, char **argv) {
     std::printf("caption %s\n", Utf8(TextOf(main)).c_str());
     EnumChildWindows(main, PrintChild, 0);
     return 0;
+  }
+  if (what == "close") {
+    const HWND main = FindWindowW(nullptr, kMainCaption);
+    return main && PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
   }
   const HWND box = MessageBoxWindow();
   if (!box)

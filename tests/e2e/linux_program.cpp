@@ -68,6 +68,25 @@ public:
     return m;
   }
 
+  int Close() override {
+    const Window main = TopLevel("mSwatchet v1.04");
+    if (!main || !child_)
+      return -1;
+    // What a window manager sends for the close box.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = main;
+    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, main, False, NoEventMask, &e);
+    XFlush(dpy_);
+    if (!WaitFor([this] { return !child_->Running(); }, 10))
+      return -1;
+    return child_->Stop();
+  }
+
   void CloseMessage() override {
     const Window box = TopLevel("mswatchet");
     for (const Window c : Children(box))

@@ -29,6 +29,8 @@ public:
   virtual std::optional<WindowState> ReadWindow() = 0;
   virtual std::optional<MessageState> ReadMessage() = 0;
   virtual void CloseMessage() = 0;
+  // Asks the program to close as a user would and waits for it; the exit status, or -1.
+  virtual int Close() = 0;
 };
 
 std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,

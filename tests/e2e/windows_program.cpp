@@ -95,6 +95,13 @@ public:
 
   void CloseMessage() override { RunCapture({wine_, inspector_, "ok"}, env_); }
 
+  int Close() override {
+    RunCapture({wine_, inspector_, "close"}, env_);
+    if (!child_ || !WaitFor([this] { return !child_->Running(); }, 10))
+      return -1;
+    return child_->Stop();
+  }
+
 private:
   std::string exe_, inspector_, wine_;
   Env env_;
