@@ -17,7 +17,9 @@ std::optional<ResourceCounts> XResourcesOfProcess(Display *dpy, pid_t pid) {
       continue;
     int types = 0;
     XResType *resources = nullptr;
-    if (!XResQueryClientResources(dpy, ids[i].spec.client, &types, &resources))
+    // A client id value begins with the client's id record (standard layout).
+    const auto &record = *reinterpret_cast<const XResClientIdSpec *>(&ids[i]);
+    if (!XResQueryClientResources(dpy, record.client, &types, &resources))
       continue;
     if (!result)
       result.emplace();
