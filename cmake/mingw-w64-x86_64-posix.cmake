@@ -1,18 +1,7 @@
 # Cross build for 64-bit Windows: the same program, for kernels that cannot run 32-bit code
 # (there Wine's 32-bit loader cannot start, so the Windows tests run on this build).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
+set(MSW_MINGW_TRIPLET x86_64-w64-mingw32)
 set(MSW_WINE_LOADER /usr/lib/wine/wine64)
 set(MSW_WINEARCH win64)
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake")

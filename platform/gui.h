@@ -5,7 +5,6 @@
 // x11/, or a test double) supplies the real windows through the peer interfaces below.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>

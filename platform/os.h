@@ -33,7 +33,8 @@ SystemTime UtcToLocal(const SystemTime &utc);
 // The version resource of an executable, as GetFileVersionInfoSizeW / GetFileVersionInfoW /
 // VerQueryValueW(L"\\") see it. Size 0 means no version information.
 std::uint32_t FileVersionInfoSize(const Text &path);
-bool FileVersionInfo(const Text &path, std::vector<std::byte> &buffer);
+// Reads at most `size` bytes (as FileVersionInfoSize answered) of the version information.
+bool FileVersionInfo(const Text &path, std::uint32_t size, std::vector<std::byte> &buffer);
 // The root block's value inside a buffer filled by FileVersionInfo.
 bool QueryRootBlock(const std::vector<std::byte> &buffer, const std::byte *&value,
                     std::uint32_t &length);

@@ -33,10 +33,11 @@ Text xGetProjectVersion(const Text &exename, bool build, bool numbuild) {
   if (name.empty())
     name = platform::ModuleFileName();
 
-  if (platform::FileVersionInfoSize(name) == 0)
+  const std::uint32_t size = platform::FileVersionInfoSize(name);
+  if (size == 0)
     return result;
   std::vector<std::byte> buffer;
-  if (!platform::FileVersionInfo(name, buffer))
+  if (!platform::FileVersionInfo(name, size, buffer))
     return result;
   const std::byte *value = nullptr;
   std::uint32_t length = 0;

@@ -82,11 +82,13 @@ std::uint32_t FileVersionInfoSize(const Text &path) {
   return extent ? extent->size : 0;
 }
 
-bool FileVersionInfo(const Text &path, std::vector<std::byte> &buffer) {
+bool FileVersionInfo(const Text &path, std::uint32_t size, std::vector<std::byte> &buffer) {
   const auto file = PosixFile::Open(path);
   auto blob = file ? pe::ReadVersionResource(*file) : std::nullopt;
-  if (!blob)
+  if (!blob || size == 0)
     return false;
+  if (blob->size() > size)
+    blob->resize(size); // like GetFileVersionInfoW, no more than the caller asked for
   buffer = std::move(*blob);
   return true;
 }

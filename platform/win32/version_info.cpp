@@ -18,14 +18,11 @@ std::uint32_t FileVersionInfoSize(const Text &path) {
   return GetFileVersionInfoSizeW(Wide(path).c_str(), &unused);
 }
 
-bool FileVersionInfo(const Text &path, std::vector<std::byte> &buffer) {
-  const std::wstring name = Wide(path);
-  DWORD unused = 0;
-  const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &unused);
+bool FileVersionInfo(const Text &path, std::uint32_t size, std::vector<std::byte> &buffer) {
   if (size == 0)
     return false;
   buffer.assign(size, std::byte{0});
-  return GetFileVersionInfoW(name.c_str(), 0, size, buffer.data()) != FALSE;
+  return GetFileVersionInfoW(Wide(path).c_str(), 0, size, buffer.data()) != FALSE;
 }
 
 bool QueryRootBlock(const std::vector<std::byte> &buffer, const std::byte *&value,

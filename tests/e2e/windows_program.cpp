@@ -50,15 +50,11 @@ public:
   pid_t Pid() const override { return child_ ? child_->Pid() : 0; }
 
   std::optional<WindowState> ReadWindow() override {
-    const RunResult r = RunCapture({wine_, inspector_, "window"}, env_);
-    if (r.status != 0)
+    const auto lines = Inspect("window");
+    if (!lines)
       return std::nullopt;
     WindowState w;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    for (const std::string &line : *lines) {
       std::istringstream fields(line);
       std::string key;
       fields >> key;
@@ -76,15 +72,11 @@ public:
   }
 
   std::optional<MessageState> ReadMessage() override {
-    const RunResult r = RunCapture({wine_, inspector_, "message"}, env_);
-    if (r.status != 0)
+    const auto lines = Inspect("message");
+    if (!lines)
       return std::nullopt;
     MessageState m;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    for (const std::string &line : *lines) {
       if (line.rfind("title ", 0) == 0)
         m.title = line.substr(6);
       else if (line.rfind("text ", 0) == 0)
@@ -103,6 +95,22 @@ public:
   }
 
 private:
+  // The inspector's answer line by line (Wine's console ends them with CR LF), or nothing when
+  // it found no such window.
+  std::optional<std::vector<std::string>> Inspect(const char *what) {
+    const RunResult r = RunCapture({wine_, inspector_, what}, env_);
+    if (r.status != 0)
+      return std::nullopt;
+    std::vector<std::string> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      out.push_back(line);
+    }
+    return out;
+  }
+
   std::string exe_, inspector_, wine_;
   Env env_;
   std::unique_ptr<ChildProcess> child_;
