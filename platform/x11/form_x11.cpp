@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/client_size.h"
 #include "platform/x11/colours.h"
 #include "platform/x11/controls_x11.h"
 #include "platform/x11/icon/main_icon.h"
@@ -14,15 +15,6 @@
 namespace platform::x11 {
 
 namespace {
-
-// The client size held within the outer size constraints; there is no frame of our own.
-int Constrained(int size, int minimum, int maximum) {
-  if (minimum > 0)
-    size = std::max(size, minimum);
-  if (maximum > 0)
-    size = std::min(size, maximum);
-  return std::max(size, 1);
-}
 
 XftColorOwner AllocateBackground(const Connection &c, Colour colour) {
   const Rgb16 rgb = ToRgb16(colour);
@@ -34,12 +26,11 @@ Window CreateTopLevel(const Connection &c, const FormDef &def, unsigned long bac
   XSetWindowAttributes attributes{};
   attributes.background_pixel = background;
   attributes.event_mask = KeyPressMask | FocusChangeMask;
+  const ClientSize size = ClientSizeOf(def);
   // At (0, 0) with no position hints: the window manager chooses where it goes.
-  return XCreateWindow(
-      c.Dpy(), c.Root(), 0, 0,
-      static_cast<unsigned>(Constrained(def.clientWidth, def.minWidth, def.maxWidth)),
-      static_cast<unsigned>(Constrained(def.clientHeight, def.minHeight, def.maxHeight)), 0,
-      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  return XCreateWindow(c.Dpy(), c.Root(), 0, 0, static_cast<unsigned>(size.width),
+                       static_cast<unsigned>(size.height), 0, CopyFromParent, InputOutput,
+                       CopyFromParent, CWBackPixel | CWEventMask, &attributes);
 }
 
 class FormTimer final : public TimerPeer {
@@ -88,16 +79,17 @@ void FormWindow::SetManagerProperties(const FormDef &def) {
   const Atoms &atoms = c.Names();
   Display *display = c.Dpy();
 
+  const ClientSize client = ClientSizeOf(def);
   XSizeHints size{};
-  if (def.minWidth > 0 || def.minHeight > 0) {
+  if (client.minWidth > 0 || client.minHeight > 0) {
     size.flags |= PMinSize;
-    size.min_width = def.minWidth;
-    size.min_height = def.minHeight;
+    size.min_width = std::max(client.minWidth, 1);
+    size.min_height = std::max(client.minHeight, 1);
   }
-  if (def.maxWidth > 0 || def.maxHeight > 0) {
+  if (client.maxWidth > 0 || client.maxHeight > 0) {
     size.flags |= PMaxSize;
-    size.max_width = def.maxWidth > 0 ? def.maxWidth : 32767;
-    size.max_height = def.maxHeight > 0 ? def.maxHeight : 32767;
+    size.max_width = client.maxWidth > 0 ? client.maxWidth : 32767;
+    size.max_height = client.maxHeight > 0 ? client.maxHeight : 32767;
   }
   XWMHints wm{};
   wm.flags = InputHint | StateHint;

@@ -1,6 +1,6 @@
 #pragma once
 // A form as a top-level X window. The window manager places and frames it; the X window itself
-// is the form's outer size and its whole area is the client area.
+// is the client area (see client_size.h).
 #include <functional>
 #include <memory>
 

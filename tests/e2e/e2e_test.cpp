@@ -5,47 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "colour/colour_text.h"
 #include "platform/text.h"
 #include "process.h"
 #include "program_under_test.h"
+#include "test_pattern.h"
 #include "x_resources.h"
 #include "x_session.h"
 
 namespace {
-
-struct Point {
-  int x, y;
-};
-
-// Squares of known pixels, each 21 x 21 around its centre, on a grey screen.
-constexpr Point kTraced{640, 200};   // one odd pixel, round-downs in both larger squares
-constexpr Point kOneRed{640, 400};   // black with one red pixel in the 5x5 square
-constexpr Point kDisagree{640, 600}; // dark yellow: the caption rules disagree
-constexpr Point kFrozen{850, 200};   // uniform, for the lock
-const Rgb kGrey = MakeRgb(60, 60, 60);
-
-std::vector<Rgb> Pattern(int width, int height) {
-  std::vector<Rgb> p(static_cast<size_t>(width) * height, kGrey);
-  const auto set = [&](int x, int y, Rgb c) { p[static_cast<size_t>(y) * width + x] = c; };
-  const auto square = [&](Point c, Rgb colour) {
-    for (int y = c.y - 10; y <= c.y + 10; ++y)
-      for (int x = c.x - 10; x <= c.x + 10; ++x)
-        set(x, y, colour);
-  };
-  // 220 red pixels (ten full rows and ten more), then black; the centre pixel is its own.
-  square(kTraced, MakeRgb(0, 0, 0));
-  for (int i = 0; i < 220; ++i)
-    set(kTraced.x - 10 + i % 21, kTraced.y - 10 + i / 21, MakeRgb(255, 0, 0));
-  set(kTraced.x, kTraced.y, MakeRgb(200, 100, 50));
-
-  square(kOneRed, MakeRgb(0, 0, 0));
-  set(kOneRed.x + 2, kOneRed.y + 2, MakeRgb(255, 0, 0));
-  square(kDisagree, MakeRgb(101, 100, 0));
-  square(kFrozen, MakeRgb(10, 20, 30));
-  return p;
-}
 
 std::string LightnessOf(Rgb c) {
   return platform::ToUtf8(LightnessText(LightnessInt(Lightness(c))));
@@ -68,6 +39,51 @@ struct PanelSpot {
 const PanelSpot kPanels[] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
                              {"Panel5x5", "Label5x5", "Label5x5_HSL", 64},
                              {"Panel20x20", "Label20x20", "Label20x20_HSL", 120}};
+
+// The stored definition as a user sees it, with the pointer on the traced square: where each
+// control is in the client area, its size and what it says. A label that sizes itself to its
+// text has only its place fixed: its size is its text's in the build's font.
+enum class Fit { Fixed, Text };
+enum class Align { Left, Centre };
+
+struct ControlRow {
+  std::string name;
+  int left, top, width, height;
+  Fit fit;
+  Align align;
+  std::string text;
+};
+
+std::vector<ControlRow> ControlTable() {
+  const auto sample = [](std::string name, int left, int top, std::string text) {
+    return ControlRow{std::move(name), left,           top, 50, 13, Fit::Fixed,
+                      Align::Centre,   std::move(text)};
+  };
+  const auto panel = [](std::string name, int left, std::string text) {
+    return ControlRow{std::move(name), left,           25, 50, 41, Fit::Fixed,
+                      Align::Centre,   std::move(text)};
+  };
+  return {
+      {"Label2", 8, 8, 25, 11, Fit::Text, Align::Left, "Pixel :"},
+      {"Label_Coor", 39, 6, 22, 13, Fit::Text, Align::Left, Coordinates(kTraced)},
+      {"Label1", 172, 6, 5, 13, Fit::Text, Align::Left, "&?"},
+      panel("Panel1x1", 8, "1x1"),
+      panel("Panel5x5", 64, "5x5"),
+      panel("Panel20x20", 120, "20x20"),
+      sample("Label1x1", 8, 72, "#C86432"),
+      sample("Label5x5", 64, 72, "#820402"),
+      sample("Label20x20", 120, 72, "#7F0000"),
+      sample("Label1x1_HSL", 8, 88, "L:125"),
+      sample("Label5x5_HSL", 64, 88, "L:66"),
+      sample("Label20x20_HSL", 120, 88, LightnessOf(MakeRgb(127, 0, 0))),
+      {"LabelLock", 8, 104, 162, 13, Fit::Fixed, Align::Centre, "(Space to lock values)"},
+  };
+}
+
+// Where a control's text is drawn, as margins between the ink and the box's edges.
+struct Margins {
+  int left = -1, right = -1, top = -1, bottom = -1; // -1: no ink at all
+};
 
 class EndToEnd : public testing::Test {
 public:
@@ -153,6 +169,32 @@ protected:
     }
   }
 
+  // The margins of the pixels inside `b` (less `inset` at each edge) that stand out from
+  // `background`.
+  Margins InkMargins(const Bounds &b, Rgb background, int inset) {
+    const auto standsOut = [&](Rgb c) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int d =
+            static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF);
+        if (d > 64 || d < -64)
+          return true;
+      }
+      return false;
+    };
+    int minX = b.width, maxX = -1, minY = b.height, maxY = -1;
+    for (int y = inset; y < b.height - inset; ++y)
+      for (int xx = inset; xx < b.width - inset; ++xx) {
+        const Point p = OnScreen(b.left + xx, b.top + y);
+        if (standsOut(x->Pixel(p.x, p.y))) {
+          minX = std::min(minX, xx), maxX = std::max(maxX, xx);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+      }
+    if (maxX < 0)
+      return {};
+    return {minX - inset, b.width - inset - 1 - maxX, minY - inset, b.height - inset - 1 - maxY};
+  }
+
   static XSession *x;
   static ProgramUnderTest *program;
   WindowState window;
@@ -163,8 +205,21 @@ ProgramUnderTest *EndToEnd::program = nullptr;
 
 TEST_F(EndToEnd, WindowAtStart) {
   EXPECT_EQ(window.caption, "mSwatchet v1.04");
-  EXPECT_EQ(window.outerWidth, 200);
-  EXPECT_EQ(window.outerHeight, 160);
+  if (program->Name() == "linux") {
+    // The window manager adds the frame: the window is the client area Windows leaves inside
+    // its fixed 200 x 160 frame, and fixed too.
+    EXPECT_EQ(window.clientWidth, 184);
+    EXPECT_EQ(window.clientHeight, 122);
+    EXPECT_EQ(program->ReadSizeLimits(), (SizeLimits{184, 122, 184, 122}));
+  } else {
+    EXPECT_EQ(window.outerWidth, 200);
+    EXPECT_EQ(window.outerHeight, 160);
+    EXPECT_LT(window.clientWidth, 200) << "the frame takes its share";
+    EXPECT_LT(window.clientHeight, 160);
+    EXPECT_EQ(program->ReadSizeLimits(), (SizeLimits{200, 160, 200, 160}));
+    Read();
+    EXPECT_EQ(window.outerWidth, 200) << "not restored after the resize attempts";
+  }
   EXPECT_EQ(window.texts["LabelLock"], "(Space to lock values)");
   EXPECT_EQ(window.texts["Label2"], "Pixel :");
   EXPECT_EQ(window.texts["Label1"], "&?");
@@ -196,6 +251,60 @@ TEST_F(EndToEnd, TracedTick) {
   EXPECT_EQ(window.texts["Label5x5_HSL"], "L:5");
   EXPECT_EQ(window.texts["Label20x20"], "#000000");
   ExpectPanel(kPanels[1], MakeRgb(10, 0, 0), 0xFFFFFF);
+}
+
+TEST_F(EndToEnd, EveryControlWhereTheStoredDefinitionPutsIt) {
+  PointAt(kTraced);
+  const std::vector<ControlRow> table = ControlTable();
+  std::vector<std::string> expectedNames, readNames;
+  for (const ControlRow &row : table)
+    expectedNames.push_back(row.name);
+  for (const auto &[name, bounds] : window.bounds)
+    readNames.push_back(name);
+  std::sort(expectedNames.begin(), expectedNames.end());
+  EXPECT_EQ(readNames, expectedNames);
+
+  const Point corner = OnScreen(3, 3); // no control covers it: the form's own colour
+  const Rgb face = x->Pixel(corner.x, corner.y);
+  for (const ControlRow &row : table) {
+    SCOPED_TRACE(row.name);
+    const Bounds b = window.bounds[row.name];
+    EXPECT_EQ(window.texts[row.name], row.text);
+    EXPECT_EQ(b.left, row.left);
+    EXPECT_EQ(b.top, row.top);
+    if (row.fit == Fit::Fixed) {
+      EXPECT_EQ(b.width, row.width);
+      EXPECT_EQ(b.height, row.height);
+    }
+    // Panels: the caption inside the one-pixel bevel, on the panel's fill.
+    const bool panel = row.name.rfind("Panel", 0) == 0;
+    const Point fill = OnScreen(b.left + 3, b.top + 3);
+    const Margins m = InkMargins(b, panel ? x->Pixel(fill.x, fill.y) : face, panel ? 1 : 0);
+    ASSERT_GE(m.left, 0) << "no text drawn";
+    if (row.fit == Fit::Text) {
+      EXPECT_LE(m.left, 2) << "the box is wider than its text";
+      EXPECT_LE(m.right, 2) << "the box is wider than its text";
+    }
+    if (row.align == Align::Centre)
+      EXPECT_NEAR(m.left, m.right, 2) << "not centred across";
+    else
+      EXPECT_LE(m.left, 2) << "not at the left";
+    if (panel)
+      EXPECT_NEAR(m.top, m.bottom, 3) << "not centred down";
+    else
+      EXPECT_LE(m.top, 4) << "not at the top";
+  }
+
+  // A label that sizes itself follows its text.
+  const int wide = window.bounds["Label_Coor"].width;
+  PointAt({5, 700});
+  const Bounds narrow = window.bounds["Label_Coor"];
+  EXPECT_LT(narrow.width, wide) << Coordinates({5, 700}) << " is shorter than "
+                                << Coordinates(kTraced);
+  const Margins m = InkMargins(narrow, face, 0);
+  EXPECT_LE(m.left, 2);
+  EXPECT_LE(m.right, 2);
+  EXPECT_GE(m.right, 0);
 }
 
 TEST_F(EndToEnd, CaptionRulesDisagree) {

@@ -1,8 +1,13 @@
 // Reads the running program's window from another process, as accessibility tools do:
-//   inspect window   -> "client X Y W H", "outer W H", "caption TEXT", then "ID<TAB>TEXT" per
-//   control inspect message  -> "title TEXT", "text TEXT" of the open message box; exit 1 when none
+//   inspect window   -> "client X Y W H", "outer W H", "caption TEXT", then per control
+//                       "ID<TAB>LEFT TOP WIDTH HEIGHT<TAB>TEXT", its bounds in client pixels
+//   inspect limits   -> "limits MINW MINH MAXW MAXH": the outer size the window keeps when asked
+//                       to become tiny, and the larger of what it takes when asked to become
+//                       huge and when maximised; the window is restored afterwards
+//   inspect message  -> "title TEXT", "text TEXT" of the open message box; exit 1 when none
 //   inspect ok       -> presses the message box's OK button
 //   inspect close    -> asks the main window to close, as its close box would
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <windows.h>
@@ -29,8 +34,24 @@ std::wstring TextOf(HWND w) {
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
-  std::printf("%ld\t%s\n", static_cast<long>(GetDlgCtrlID(child)), Utf8(TextOf(child)).c_str());
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT *>(&r), 2);
+  std::printf("%ld\t%ld %ld %ld %ld\t%s\n", static_cast<long>(GetDlgCtrlID(child)), r.left, r.top,
+              r.right - r.left, r.bottom - r.top, Utf8(TextOf(child)).c_str());
   return TRUE;
+}
+
+SIZE OuterSize(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// The size the window takes when asked for `width` x `height`.
+SIZE AskSize(HWND w, int width, int height) {
+  SetWindowPos(w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return OuterSize(w);
 }
 
 BOOL CALLBACK FindStatic(HWND child, LPARAM out) {
@@ -64,6 +85,20 @@ int main(int argc, char **argv) {
     std::printf("outer %ld %ld\n", outer.right - outer.left, outer.bottom - outer.top);
     std::printf("caption %s\n", Utf8(TextOf(main)).c_str());
     EnumChildWindows(main, PrintChild, 0);
+    return 0;
+  }
+  if (what == "limits") {
+    const HWND main = FindWindowW(nullptr, kMainCaption);
+    if (!main)
+      return 1;
+    const SIZE before = OuterSize(main);
+    const SIZE tiny = AskSize(main, 20, 20), huge = AskSize(main, 1000, 700);
+    ShowWindow(main, SW_MAXIMIZE);
+    const SIZE maximized = OuterSize(main);
+    ShowWindow(main, SW_RESTORE);
+    std::printf("limits %ld %ld %ld %ld\n", tiny.cx, tiny.cy, std::max(huge.cx, maximized.cx),
+                std::max(huge.cy, maximized.cy));
+    AskSize(main, before.cx, before.cy);
     return 0;
   }
   if (what == "close") {

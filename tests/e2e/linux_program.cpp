@@ -50,10 +50,29 @@ public:
     w.clientWidth = w.outerWidth = a.width;
     w.clientHeight = w.outerHeight = a.height;
     w.caption = NameOf(main);
-    for (const Window c : Children(main))
-      if (const std::string control = Property(c, "_MSW_CONTROL_NAME"); !control.empty())
-        w.texts[control] = NameOf(c);
+    for (const Window c : Children(main)) {
+      const std::string control = Property(c, "_MSW_CONTROL_NAME");
+      XWindowAttributes ca{};
+      if (control.empty() || !XGetWindowAttributes(dpy_, c, &ca))
+        continue;
+      w.texts[control] = NameOf(c);
+      w.bounds[control] = {ca.x, ca.y, ca.width, ca.height};
+    }
     return w;
+  }
+
+  std::optional<SizeLimits> ReadSizeLimits() override {
+    const Window main = TopLevel("mSwatchet v1.04");
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!main || !XGetWMNormalHints(dpy_, main, &hints, &supplied))
+      return std::nullopt;
+    SizeLimits l;
+    if (hints.flags & PMinSize)
+      l.minWidth = hints.min_width, l.minHeight = hints.min_height;
+    if (hints.flags & PMaxSize)
+      l.maxWidth = hints.max_width, l.maxHeight = hints.max_height;
+    return l;
   }
 
   std::optional<MessageState> ReadMessage() override {

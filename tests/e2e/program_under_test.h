@@ -7,11 +7,25 @@
 #include <string>
 #include <sys/types.h>
 
+struct Bounds {
+  int left = 0, top = 0, width = 0, height = 0; // in the parent's client pixels
+  bool operator==(const Bounds &) const = default;
+};
+
 struct WindowState {
   int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
   int outerWidth = 0, outerHeight = 0;
   std::string caption;
   std::map<std::string, std::string> texts; // control name -> current text
+  std::map<std::string, Bounds> bounds;     // control name -> where it is
+};
+
+// The sizes the system keeps the window within; 0 where it sets no bound. On X11 these are the
+// client sizes the window asks of the window manager, which adds its frame; on Windows the outer
+// sizes the window keeps when resized or maximised from outside.
+struct SizeLimits {
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+  bool operator==(const SizeLimits &) const = default;
 };
 
 struct MessageState {
@@ -27,6 +41,7 @@ public:
   virtual bool Running() = 0;
   virtual pid_t Pid() const = 0; // the process that holds the program's X connection
   virtual std::optional<WindowState> ReadWindow() = 0;
+  virtual std::optional<SizeLimits> ReadSizeLimits() = 0;
   virtual std::optional<MessageState> ReadMessage() = 0;
   virtual void CloseMessage() = 0;
   // Asks the program to close as a user would and waits for it; the exit status, or -1.

@@ -65,10 +65,32 @@ public:
       } else if (key == "caption") {
         w.caption = line.size() > 8 ? line.substr(8) : "";
       } else if (const auto tab = line.find('\t'); tab != std::string::npos) {
-        w.texts[ControlName(std::stoi(line.substr(0, tab)))] = line.substr(tab + 1);
+        const auto tab2 = line.find('\t', tab + 1);
+        if (tab2 == std::string::npos)
+          continue;
+        const std::string name = ControlName(std::stoi(line.substr(0, tab)));
+        std::istringstream box(line.substr(tab + 1, tab2 - tab - 1));
+        Bounds &b = w.bounds[name];
+        box >> b.left >> b.top >> b.width >> b.height;
+        w.texts[name] = line.substr(tab2 + 1);
       }
     }
     return w;
+  }
+
+  std::optional<SizeLimits> ReadSizeLimits() override {
+    const auto lines = Inspect("limits");
+    if (!lines)
+      return std::nullopt;
+    for (const std::string &line : *lines) {
+      std::istringstream fields(line);
+      std::string key;
+      SizeLimits l;
+      if (fields >> key >> l.minWidth >> l.minHeight >> l.maxWidth >> l.maxHeight &&
+          key == "limits")
+        return l;
+    }
+    return std::nullopt;
   }
 
   std::optional<MessageState> ReadMessage() override {

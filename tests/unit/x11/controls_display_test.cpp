@@ -71,18 +71,18 @@ protected:
 TEST_F(FormTest, TopLevelPropertiesForTheWindowManager) {
   ASSERT_NO_FATAL_FAILURE(Build(EmptyForm()));
   const XRectangle g = Geometry(top);
-  EXPECT_EQ(g.width, 200);
-  EXPECT_EQ(g.height, 160);
+  EXPECT_EQ(g.width, 184) << "the stored client size: the window manager adds the frame";
+  EXPECT_EQ(g.height, 122);
 
   XSizeHints hints{};
   long supplied = 0;
   ASSERT_TRUE(XGetWMNormalHints(observer, top, &hints, &supplied));
   EXPECT_TRUE(hints.flags & PMinSize);
   EXPECT_TRUE(hints.flags & PMaxSize);
-  EXPECT_EQ(hints.min_width, 200);
-  EXPECT_EQ(hints.min_height, 160);
-  EXPECT_EQ(hints.max_width, 200);
-  EXPECT_EQ(hints.max_height, 160);
+  EXPECT_EQ(hints.min_width, 184);
+  EXPECT_EQ(hints.min_height, 122);
+  EXPECT_EQ(hints.max_width, 184);
+  EXPECT_EQ(hints.max_height, 122);
   EXPECT_FALSE(hints.flags & (USPosition | PPosition)) << "the window manager places it";
 
   XClassHint classHint{};
@@ -115,7 +115,7 @@ TEST_F(FormTest, TopLevelPropertiesForTheWindowManager) {
   EXPECT_NE(std::find(sides.begin(), sides.end(), 48), sides.end());
   EXPECT_NE(std::find(sides.begin(), sides.end(), 16), sides.end());
 
-  EXPECT_EQ(ScreenPixel(g.x + 100, g.y + 150), Rgb(240, 240, 240)) << "clBtnFace background";
+  EXPECT_EQ(ScreenPixel(g.x + 100, g.y + 110), Rgb(240, 240, 240)) << "clBtnFace background";
 }
 
 TEST_F(FormTest, CaptionChangesReachBothNames) {

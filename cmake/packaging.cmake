@@ -1,0 +1,63 @@
+# What users install: from a native build a Debian package, from a Windows build a zip.
+# `cpack` in the build tree makes them; scripts/package runs it for both.
+set(CPACK_PACKAGE_NAME mswatchet)
+set(CPACK_PACKAGE_VENDOR "The mSwatchet developers")
+set(CPACK_PACKAGE_CONTACT
+    "mSwatchet maintainers <maintainers@users.noreply.c-seed-0d9b4883.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour sampler: the colour under the mouse pointer")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_SOURCE_DIR}/dist")
+
+if(WIN32)
+  # The exe as the build made it, with the README and the licence, in one folder.
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+  install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "mSwatchet-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+else()
+  include(GNUInstallDirs)
+  set(doc_dir "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/copyright" DESTINATION "${doc_dir}")
+
+  # Debian keeps the changelog and the manual page compressed, without a time stamp.
+  find_program(MSW_GZIP gzip REQUIRED)
+  set(compressed)
+  foreach(pair "resources/debian/changelog|changelog.Debian.gz" "resources/mSwatchet.1|mSwatchet.1.gz")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 output)
+    add_custom_command(
+      OUTPUT "${CMAKE_BINARY_DIR}/packaging/${output}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+      COMMAND "${MSW_GZIP}" -9nc "${PROJECT_SOURCE_DIR}/${source}" > "${CMAKE_BINARY_DIR}/packaging/${output}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/${source}")
+    list(APPEND compressed "${CMAKE_BINARY_DIR}/packaging/${output}")
+  endforeach()
+  add_custom_target(msw_packaging_files ALL DEPENDS ${compressed})
+  install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz" DESTINATION "${doc_dir}")
+  install(FILES "${CMAKE_BINARY_DIR}/packaging/mSwatchet.1.gz"
+          DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The long description; its first line, the synopsis, is the summary above.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "mSwatchet reads the screen under the mouse pointer ten times a second and
+shows three averages side by side: the pixel under the pointer, the 5 x 5
+square and the 21 x 21 square around it, each with its hexadecimal colour
+and its lightness. Space freezes the values; a click on a colour copies
+its hexadecimal text to the clipboard.")
+  # The libraries come from what the binary links, not from a hand-kept list.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
+include(CPack)

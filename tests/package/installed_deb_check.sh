@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs on a brand-new system, as root: installs the Debian package given as $1 as a user would,
+# starts mSwatchet on an Xvfb display and looks for its window. Exit 0 when the window is there
+# with its size and the installed files are in place.
+set -euo pipefail
+deb="$1"
+export DEBIAN_FRONTEND=noninteractive
+
+apt-get update -qq
+apt-get install -y -qq "$deb" >/dev/null
+# Only for this check: a display, and tools to look at it.
+apt-get install -y -qq --no-install-recommends xvfb x11-utils >/dev/null
+
+for f in /usr/bin/mSwatchet /usr/share/applications/mswatchet.desktop \
+  /usr/share/icons/hicolor/48x48/apps/mswatchet.png /usr/share/doc/mswatchet/copyright \
+  /usr/share/man/man1/mSwatchet.1.gz; do
+  [ -e "$f" ] || { echo "installed_deb_check: $f is missing"; exit 1; }
+done
+
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r display <"$fifo"
+rm -f "$fifo"
+export DISPLAY=":$display"
+
+mSwatchet &
+program=$!
+cleanup() {
+  kill "$program" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+for _ in $(seq 1 100); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep '"mSwatchet v1.04"' || true)
+  [ -n "$line" ] && break
+  sleep 0.1
+done
+if [ -z "$line" ]; then
+  echo "installed_deb_check: no mSwatchet window appeared"
+  exit 1
+fi
+echo "installed_deb_check: window found: $line"
+case "$line" in
+*" 184x122+"*) ;;
+*)
+  echo "installed_deb_check: the window is not 184 x 122"
+  exit 1
+  ;;
+esac
+kill -0 "$program" || { echo "installed_deb_check: mSwatchet ended"; exit 1; }
+echo "installed_deb_check: passed"
