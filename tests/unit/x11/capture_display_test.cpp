@@ -161,6 +161,24 @@ TEST_F(CaptureTest, FailingReadsAreToleratedNotFatal) {
   ExpectSquare(10, 10, 5);
 }
 
+TEST_F(CaptureTest, AnotherClientCannotResizeTheScreen) {
+  // A ConfigureNotify for the root that another client sends, with a made-up size.
+  for (const auto &[claimedWidth, claimedHeight] :
+       {std::pair{0, 0}, std::pair{100, 100}, std::pair{65535, 65535}}) {
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = event.xconfigure.window = DefaultRootWindow(observer);
+    event.xconfigure.width = claimedWidth;
+    event.xconfigure.height = claimedHeight;
+    ASSERT_TRUE(
+        XSendEvent(observer, DefaultRootWindow(observer), False, StructureNotifyMask, &event));
+    XSync(observer, False);
+    Pump(50);
+    ExpectSquare(500, 300, 5);
+    ExpectSquare(width - 3, height - 3, 5);
+  }
+}
+
 TEST_F(CaptureTest, PointerPositionOnTheRoot) {
   for (const auto &[x, y] :
        {std::pair{123, 456}, std::pair{0, 0}, std::pair{width - 1, height - 1}}) {
