@@ -19,6 +19,10 @@ namespace {
 // How long to wait for the server's answer that carries the time.
 constexpr int kServerTimeLimitMs = 1000;
 
+// Pairs of one MULTIPLE request that are converted; real clients ask for a handful. The rest
+// are refused as unconvertible ones are, so that one request cannot freeze the program.
+constexpr unsigned long kMaxMultiplePairs = 4096;
+
 Window CreateOwnerWindow(const Connection &c) {
   const Window window = XCreateSimpleWindow(c.Dpy(), c.Root(), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(c.Dpy(), window, PropertyChangeMask);
@@ -205,7 +209,8 @@ bool ClipboardOwner::ConvertMultiple(Window requestor, Atom property) {
   for (unsigned long i = 0; i < count; i += 2) {
     const auto target = static_cast<Atom>(answered[i]);
     const auto into = static_cast<Atom>(answered[i + 1]);
-    if (into == None || target == connection_.Names().multiple || !Convert(requestor, target, into))
+    if (i / 2 >= kMaxMultiplePairs || into == None || target == connection_.Names().multiple ||
+        !Convert(requestor, target, into))
       answered[i + 1] = None;
   }
   const QuietRequests quiet(display);

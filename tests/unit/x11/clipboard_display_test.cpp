@@ -158,6 +158,41 @@ TEST_F(ClipboardTest, MultipleConvertsEachPair) {
   XSync(observer, False);
 }
 
+TEST_F(ClipboardTest, MultipleAnswersAtMostItsCapOfPairs) {
+  backend->ClipboardSetText(u"#ABCDEF");
+  const Window requestor =
+      XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+  const Atom pairsProperty = Intern("TEST_PAIRS"), into = Intern("TEST_INTO");
+  // Far more pairs than any real client asks for: the ones past the cap are refused.
+  constexpr std::size_t cap = 4096, asked = cap + 100;
+  std::vector<long> pairs;
+  for (std::size_t i = 0; i < asked; ++i)
+    pairs.insert(pairs.end(), {static_cast<long>(Intern("UTF8_STRING")), static_cast<long>(into)});
+  XChangeProperty(observer, requestor, pairsProperty, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(pairs.data()),
+                  static_cast<int>(pairs.size()));
+  XConvertSelection(observer, Intern("CLIPBOARD"), Intern("MULTIPLE"), pairsProperty, requestor,
+                    CurrentTime);
+  XFlush(observer);
+  XEvent reply{};
+  ASSERT_TRUE(PumpUntil([&] {
+    return XCheckTypedWindowEvent(observer, requestor, SelectionNotify, &reply) == True;
+  }));
+  EXPECT_EQ(reply.xselection.property, pairsProperty);
+  EXPECT_EQ(Bytes(requestor, "TEST_INTO"), "#ABCDEF");
+  const std::vector<long> answered = Longs(requestor, "TEST_PAIRS");
+  ASSERT_EQ(answered.size(), 2 * asked);
+  std::size_t converted = 0, refused = 0;
+  for (std::size_t i = 0; i < asked; ++i) {
+    converted += answered[2 * i + 1] == static_cast<long>(into) && i < cap;
+    refused += answered[2 * i + 1] == static_cast<long>(None) && i >= cap;
+  }
+  EXPECT_EQ(converted, cap);
+  EXPECT_EQ(refused, asked - cap);
+  XDestroyWindow(observer, requestor);
+  XSync(observer, False);
+}
+
 // A clipboard manager of the freedesktop.org kind, on its own connection and thread: on
 // SAVE_TARGETS it reads the named targets from the owner, then says it is done.
 class FakeManager {
