@@ -19,7 +19,9 @@ constexpr int kHandOverLimitMs = 1000;
 
 } // namespace
 
-X11Backend::X11Backend(const char *displayName) : session_(displayName) {}
+X11Backend::X11Backend(const char *displayName) : session_(displayName) {
+  session_.loop.WakeOn(signals_.WakeFd());
+}
 
 X11Backend::~X11Backend() {
   // The copied colour outlives the program when a clipboard manager keeps it.
@@ -34,8 +36,9 @@ std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents 
 }
 
 void X11Backend::Run() {
-  session_.loop.RunUntil([this] { return quit_; });
+  session_.loop.RunUntil([this] { return Quitting(); });
   quit_ = false;
+  signals_.Reset();
   session_.clipboard.HandOver(kHandOverLimitMs);
 }
 
@@ -68,7 +71,7 @@ void X11Backend::ShowMessage(const Text &title, const Text &text) {
   const Window owner = session_.forms.empty() ? None : session_.forms.front();
   MessageBox box(session_, owner, title, text);
   // Terminate() while it is open closes it too, as a quit message ends a Windows message box.
-  box.Run([this] { return quit_; });
+  box.Run([this] { return Quitting(); });
 }
 
 Text X11Backend::DefaultTitle() {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "colour/colour_text.h"
 #include "platform/text.h"
@@ -283,6 +285,29 @@ TEST_F(EndToEnd, OffScreenPixelsAverageAsWhiteOnTheNativeBuild) {
   EXPECT_EQ(window.texts["Label1x1"], "#3C3C3C");
   EXPECT_EQ(window.texts["Label5x5"], "#B8B8B8");   // (9 * 60 + 16 * 255) / 25 = 184.8
   EXPECT_EQ(window.texts["Label20x20"], "#C9C9C9"); // (121 * 60 + 320 * 255) / 441 = 201.5
+}
+
+// The native program's path when the suite runs against it, else nullptr.
+const char *NativeProgram() {
+  const char *which = std::getenv("MSW_E2E_PROGRAM");
+  return which && std::string(which) == "linux" ? std::getenv("MSW_LINUX_EXE") : nullptr;
+}
+
+// Asked to stop by a signal, the native program ends as when its window is closed.
+TEST(StopSignals, EndTheProgramAsClosingItsWindowDoes) {
+  const char *exe = NativeProgram();
+  if (!exe)
+    GTEST_SKIP() << "signals are the native build's";
+  XSession session;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    ChildProcess program({exe});
+    ASSERT_TRUE(WaitFor([&] { return session.FindTopLevel("mSwatchet v1.04") != 0; }, 30))
+        << "signal " << signal;
+    kill(program.Pid(), signal);
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5)) << "signal " << signal;
+    EXPECT_EQ(program.Stop(), 0) << "signal " << signal;
+    ASSERT_TRUE(WaitFor([&] { return session.FindTopLevel("mSwatchet v1.04") == 0; }, 5));
+  }
 }
 } // namespace
 

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <string>
 #include <thread>
 
 #include "display_fixture.h"
@@ -283,6 +285,19 @@ TEST_F(ClipboardTest, HandedToAClipboardManagerAtExit) {
   backend->ClipboardSetText(u"#7F0000");
   EXPECT_LT(SecondsToRun(*backend), 0.9);
   EXPECT_EQ(manager.Saved(), "#7F0000");
+}
+
+TEST_F(ClipboardTest, AStopSignalHandsTheTextOverAsClosingDoes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    backend.reset(); // one back end at a time holds the signals
+    backend = std::make_unique<x11::X11Backend>();
+    FakeManager manager(true);
+    backend->ClipboardSetText(u"#7F0000");
+    raise(signal);
+    backend->Run(); // ends for the signal, then hands the clipboard over
+    EXPECT_EQ(manager.Saved(), "#7F0000");
+  }
 }
 
 TEST_F(ClipboardTest, ASilentManagerDelaysExitOnlyBriefly) {
