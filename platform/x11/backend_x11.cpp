@@ -1,7 +1,7 @@
 #include "platform/x11/backend_x11.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/os.h"
 #include "platform/x11/form_x11.h"
@@ -94,14 +94,16 @@ extern "C" const char *__lsan_default_options() {
 namespace platform {
 
 Backend &DefaultBackend() {
-  try {
-    static x11::X11Backend backend;
-    return backend;
-  } catch (const x11::DisplayUnavailable &e) {
-    // Nothing is built yet that would need tearing down: one line, and out.
-    std::fprintf(stderr, "mSwatchet: %s\n", e.what());
-    std::exit(1);
-  }
+  static x11::X11Backend backend;
+  return backend;
+}
+
+void ReportFatalError(const std::string &message) noexcept {
+  // One line, even for a message of several (a system error's).
+  std::fputs("mSwatchet: ", stderr);
+  for (const char c : message)
+    std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
+  std::fputc('\n', stderr);
 }
 
 } // namespace platform

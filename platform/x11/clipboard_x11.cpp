@@ -16,6 +16,9 @@ namespace platform::x11 {
 
 namespace {
 
+// ERROR_ACCESS_DENIED, Windows' code for a clipboard that cannot be had.
+constexpr unsigned kAccessDenied = 5;
+
 // How long to wait for the server's answer that carries the time.
 constexpr int kServerTimeLimitMs = 1000;
 
@@ -71,8 +74,8 @@ void ClipboardOwner::SetText(const Text &text) {
     time = ServerTime();
     if (!acquire(time)) {
       text_.reset();
-      throw Exception("Cannot open clipboard: the X server did not give this program the "
-                      "CLIPBOARD selection");
+      throw EOSError(kAccessDenied, "Cannot open clipboard: the X server did not give this "
+                                    "program the CLIPBOARD selection");
     }
   }
   text_ = text;

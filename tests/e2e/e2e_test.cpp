@@ -293,6 +293,34 @@ const char *NativeProgram() {
   return which && std::string(which) == "linux" ? std::getenv("MSW_LINUX_EXE") : nullptr;
 }
 
+// The native program, started where it cannot run: one line on stderr and exit code 1.
+TEST(StartUp, FailuresAreOneLineAndExitCodeOne) {
+  const char *exe = NativeProgram();
+  if (!exe)
+    GTEST_SKIP() << "the native build's start-up";
+  const std::string noFonts = testing::TempDir() + "no-fonts.conf";
+  if (FILE *f = std::fopen(noFonts.c_str(), "w")) {
+    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", f);
+    std::fclose(f);
+  }
+  const struct {
+    const char *what;
+    Env env;
+    const char *says;
+  } cases[] = {{"no display", {{"DISPLAY", ""}}, "mSwatchet: no display"},
+               {"a font configuration without fonts",
+                {{"FONTCONFIG_FILE", noFonts}},
+                "mSwatchet: No font can be opened"}};
+  for (const auto &c : cases) {
+    // stderr into the captured output.
+    const RunResult r = RunCapture({"sh", "-c", "exec \"$0\" 2>&1", exe}, c.env);
+    EXPECT_EQ(r.status, 1) << c.what << ":\n" << r.out;
+    EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << c.what << ":\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ":\n" << r.out;
+  }
+  std::remove(noFonts.c_str());
+}
+
 // Asked to stop by a signal, the native program ends as when its window is closed.
 TEST(StopSignals, EndTheProgramAsClosingItsWindowDoes) {
   const char *exe = NativeProgram();
