@@ -29,34 +29,34 @@ struct QuietRange {
 
 // Guarded: the tests talk to the server from a second thread on a second connection.
 std::mutex scopesMutex;
-std::vector<OpenScope> open; // nested scopes: a few at most
-std::vector<QuietRange> closed;
+std::vector<OpenScope> openScopes; // nested scopes: a few at most
+std::vector<QuietRange> closedRanges;
 int nextSlot = 1;
 
 // Ranges whose requests the server has answered can no longer match an error.
 void DropAnswered() {
-  std::erase_if(closed, [](const QuietRange &r) {
+  std::erase_if(closedRanges, [](const QuietRange &r) {
     return LastKnownRequestProcessed(r.display) + 1 >= r.end;
   });
 }
 
 void AddClosed(QuietRange range) {
-  while (!closed.empty() && closed.back().display == range.display &&
-         closed.back().first <= range.end && range.first <= closed.back().end) {
-    range.first = std::min(range.first, closed.back().first);
-    range.end = std::max(range.end, closed.back().end);
-    closed.pop_back();
+  while (!closedRanges.empty() && closedRanges.back().display == range.display &&
+         closedRanges.back().first <= range.end && range.first <= closedRanges.back().end) {
+    range.first = std::min(range.first, closedRanges.back().first);
+    range.end = std::max(range.end, closedRanges.back().end);
+    closedRanges.pop_back();
   }
-  closed.push_back(range);
+  closedRanges.push_back(range);
 }
 
 // Whether a quiet scope covers the failed request; marks the open ones that do.
 bool Quiet(Display *display, unsigned long serial) {
   bool quiet = false;
-  for (OpenScope &s : open)
+  for (OpenScope &s : openScopes)
     if (s.display == display && serial >= s.first)
       quiet = s.failed = true;
-  return quiet || std::any_of(closed.begin(), closed.end(), [&](const QuietRange &r) {
+  return quiet || std::any_of(closedRanges.begin(), closedRanges.end(), [&](const QuietRange &r) {
            return r.display == display && serial >= r.first && serial < r.end;
          });
 }
@@ -91,30 +91,30 @@ void InstallErrorHandlers() {
 
 void ForgetDisplay(Display *display) noexcept {
   const std::lock_guard lock(scopesMutex);
-  std::erase_if(open, [display](const OpenScope &s) { return s.display == display; });
-  std::erase_if(closed, [display](const QuietRange &r) { return r.display == display; });
+  std::erase_if(openScopes, [display](const OpenScope &s) { return s.display == display; });
+  std::erase_if(closedRanges, [display](const QuietRange &r) { return r.display == display; });
 }
 
 QuietRequests::QuietRequests(Display *display) : display_(display), first_(NextRequest(display)) {
   const std::lock_guard lock(scopesMutex);
   slot_ = nextSlot++;
-  open.push_back({display_, first_, slot_, false});
+  openScopes.push_back({display_, first_, slot_, false});
 }
 
 QuietRequests::~QuietRequests() {
   const std::lock_guard lock(scopesMutex);
   // Scopes nest, so this one is found at or near the end.
-  const auto self = std::find_if(open.rbegin(), open.rend(),
+  const auto self = std::find_if(openScopes.rbegin(), openScopes.rend(),
                                  [this](const OpenScope &s) { return s.slot == slot_; });
-  if (self != open.rend())
-    open.erase(std::next(self).base());
+  if (self != openScopes.rend())
+    openScopes.erase(std::next(self).base());
   AddClosed({display_, first_, std::max(NextRequest(display_), first_ + 1)});
   DropAnswered();
 }
 
 bool QuietRequests::Failed() const {
   const std::lock_guard lock(scopesMutex);
-  return std::any_of(open.rbegin(), open.rend(),
+  return std::any_of(openScopes.rbegin(), openScopes.rend(),
                      [this](const OpenScope &s) { return s.slot == slot_ && s.failed; });
 }
 

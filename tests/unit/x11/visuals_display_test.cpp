@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -85,7 +86,7 @@ unsigned long PixelFor(const Visual &visual, int depth, Colour colour, int index
   const unsigned long masks[] = {visual.red_mask, visual.green_mask, visual.blue_mask};
   for (int channel = 0; channel < 3; ++channel) {
     const unsigned long mask = masks[channel];
-    const int shift = __builtin_ctzl(mask);
+    const int shift = std::countr_zero(mask);
     const unsigned long max = mask >> shift;
     const unsigned long value = (colour >> (8 * channel)) & 0xFF;
     pixel |= (value * max / 255) << shift;
