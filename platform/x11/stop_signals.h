@@ -6,6 +6,7 @@
 
 namespace platform::x11 {
 
+// The handlers are the process's: one of these lives at a time, the back end's.
 class StopSignals {
 public:
   StopSignals();  // installs the handlers, except for signals the process was told to ignore
