@@ -164,6 +164,15 @@ void TApplication::Run() {
 }
 
 void TApplication::HandleException(const std::exception &e) {
+  // A handler that keeps failing (the timer's, ten times a second) would otherwise stack a new
+  // box on every call while the first one waits for the user.
+  if (showingException_)
+    return;
+  showingException_ = true;
+  struct Reset {
+    bool &flag;
+    ~Reset() { flag = false; }
+  } reset{showingException_};
   const std::string what = e.what();
   backend_.ShowMessage(Title(), FromUtf8(what));
 }

@@ -137,6 +137,7 @@ public:
   Text Title() { return backend_.DefaultTitle(); }
   void MessageBox(const Text &text) { backend_.ShowMessage(Title(), text); }
   // What an exception escaping an event handler comes to: a message, then the loop goes on.
+  // While one such message is open, further ones are dropped.
   void HandleException(const std::exception &e);
 
   Backend &GetBackend() { return backend_; }
@@ -145,6 +146,7 @@ private:
   Backend &backend_;
   TForm *mainForm_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
+  bool showingException_ = false;
 };
 
 // The one application object, set by the program's main routine.

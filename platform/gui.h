@@ -120,7 +120,12 @@ public:
   virtual Text DefaultTitle() = 0;
 };
 
-// The back end this build links with (Win32, X11).
+// The back end this build links with (Win32, X11). Throws when it cannot start, for want of a
+// display or a font.
 Backend &DefaultBackend();
+
+// Tells the user why the program cannot go on, where this build's users look: one line on
+// stderr (X11), a message box (Windows). Works without a back end.
+void ReportFatalError(const std::string &message) noexcept;
 
 } // namespace platform

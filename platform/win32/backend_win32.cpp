@@ -76,4 +76,14 @@ Backend &DefaultBackend() {
   return backend;
 }
 
+void ReportFatalError(const std::string &message) noexcept {
+  try {
+    MessageBoxW(nullptr, win32::Wide(FromUtf8(message)),
+                win32::Wide(win32::TitleFromModulePath(ModuleFileName())), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    // Out of memory for the texts: the bare message still says why the program ends.
+    MessageBoxA(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);
+  }
+}
+
 } // namespace platform

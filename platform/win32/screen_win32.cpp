@@ -34,10 +34,10 @@ Colour ScreenCapture::Pixel(int column, int row) const {
   return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
 }
 
-DesktopContext::DesktopContext() : dc_(GetWindowDC(GetDesktopWindow()), nullptr) {
-  if (!dc_)
-    ThrowLastError();
-}
+DesktopContext::DesktopContext() : DesktopContext(GetWindowDC(GetDesktopWindow())) {}
+
+// Without a context the tick still runs: the copies fail and the captures stay white.
+DesktopContext::DesktopContext(HDC desktop) : dc_(desktop, nullptr) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   if (side <= 0)

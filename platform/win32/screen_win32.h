@@ -27,7 +27,9 @@ private:
 
 class DesktopContext final : public ScreenContext {
 public:
-  DesktopContext(); // throws EOSError when the desktop DC cannot be had
+  DesktopContext();
+  // Takes `desktop` (from GetWindowDC of the desktop window, perhaps null) to release it.
+  explicit DesktopContext(HDC desktop);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
 

@@ -1,7 +1,7 @@
 #include "platform/x11/backend_x11.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/os.h"
 #include "platform/x11/form_x11.h"
@@ -19,7 +19,9 @@ constexpr int kHandOverLimitMs = 1000;
 
 } // namespace
 
-X11Backend::X11Backend(const char *displayName) : session_(displayName) {}
+X11Backend::X11Backend(const char *displayName) : session_(displayName) {
+  session_.loop.WakeOn(signals_.WakeFd());
+}
 
 X11Backend::~X11Backend() {
   // The copied colour outlives the program when a clipboard manager keeps it.
@@ -34,8 +36,9 @@ std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents 
 }
 
 void X11Backend::Run() {
-  session_.loop.RunUntil([this] { return quit_; });
+  session_.loop.RunUntil([this] { return Quitting(); });
   quit_ = false;
+  signals_.Reset();
   session_.clipboard.HandOver(kHandOverLimitMs);
 }
 
@@ -68,7 +71,7 @@ void X11Backend::ShowMessage(const Text &title, const Text &text) {
   const Window owner = session_.forms.empty() ? None : session_.forms.front();
   MessageBox box(session_, owner, title, text);
   // Terminate() while it is open closes it too, as a quit message ends a Windows message box.
-  box.Run([this] { return quit_; });
+  box.Run([this] { return Quitting(); });
 }
 
 Text X11Backend::DefaultTitle() {
@@ -91,14 +94,16 @@ extern "C" const char *__lsan_default_options() {
 namespace platform {
 
 Backend &DefaultBackend() {
-  try {
-    static x11::X11Backend backend;
-    return backend;
-  } catch (const x11::DisplayUnavailable &e) {
-    // Nothing is built yet that would need tearing down: one line, and out.
-    std::fprintf(stderr, "mSwatchet: %s\n", e.what());
-    std::exit(1);
-  }
+  static x11::X11Backend backend;
+  return backend;
+}
+
+void ReportFatalError(const std::string &message) noexcept {
+  // One line, even for a message of several (a system error's).
+  std::fputs("mSwatchet: ", stderr);
+  for (const char c : message)
+    std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
+  std::fputc('\n', stderr);
 }
 
 } // namespace platform

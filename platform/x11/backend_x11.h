@@ -3,6 +3,7 @@
 // CLIPBOARD selection and message boxes, all driven by one event loop.
 #include "platform/gui.h"
 #include "platform/x11/session.h"
+#include "platform/x11/stop_signals.h"
 
 namespace platform::x11 {
 
@@ -26,7 +27,10 @@ public:
   Session &GetSession() { return session_; }
 
 private:
+  bool Quitting() const { return quit_ || signals_.Received(); }
+
   Session session_;
+  StopSignals signals_; // end the loop as Terminate() does
   bool quit_ = false;
 };
 

@@ -16,8 +16,15 @@ namespace platform::x11 {
 
 namespace {
 
+// ERROR_ACCESS_DENIED, Windows' code for a clipboard that cannot be had.
+constexpr unsigned kAccessDenied = 5;
+
 // How long to wait for the server's answer that carries the time.
 constexpr int kServerTimeLimitMs = 1000;
+
+// Pairs of one MULTIPLE request that are converted; real clients ask for a handful. The rest
+// are refused as unconvertible ones are, so that one request cannot freeze the program.
+constexpr unsigned long kMaxMultiplePairs = 4096;
 
 Window CreateOwnerWindow(const Connection &c) {
   const Window window = XCreateSimpleWindow(c.Dpy(), c.Root(), -10, -10, 1, 1, 0, 0, 0);
@@ -67,8 +74,8 @@ void ClipboardOwner::SetText(const Text &text) {
     time = ServerTime();
     if (!acquire(time)) {
       text_.reset();
-      throw Exception("Cannot open clipboard: the X server did not give this program the "
-                      "CLIPBOARD selection");
+      throw EOSError(kAccessDenied, "Cannot open clipboard: the X server did not give this "
+                                    "program the CLIPBOARD selection");
     }
   }
   text_ = text;
@@ -205,7 +212,8 @@ bool ClipboardOwner::ConvertMultiple(Window requestor, Atom property) {
   for (unsigned long i = 0; i < count; i += 2) {
     const auto target = static_cast<Atom>(answered[i]);
     const auto into = static_cast<Atom>(answered[i + 1]);
-    if (into == None || target == connection_.Names().multiple || !Convert(requestor, target, into))
+    if (i / 2 >= kMaxMultiplePairs || into == None || target == connection_.Names().multiple ||
+        !Convert(requestor, target, into))
       answered[i + 1] = None;
   }
   const QuietRequests quiet(display);

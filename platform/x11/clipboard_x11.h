@@ -19,7 +19,7 @@ public:
 
   // Gives the text up; the clipboard is empty if it was ours.
   void Clear();
-  // Throws Exception when the server does not give this program the selection.
+  // Throws EOSError when the server does not give this program the selection.
   void SetText(const Text &text);
   bool Owns() const { return text_.has_value(); }
 

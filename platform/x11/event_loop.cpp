@@ -1,6 +1,7 @@
 #include "platform/x11/event_loop.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,9 +88,14 @@ void EventLoop::Dispatch(XEvent &event) {
 }
 
 void EventLoop::Wait(int timeoutMs) {
-  pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-  // Interrupted or not, the caller looks at the queue and the clock again.
-  (void)poll(&fd, 1, timeoutMs);
+  pollfd fds[] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  // Interrupted or not, the caller looks at the queue and the clock again. poll() skips a
+  // negative descriptor.
+  if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+    char drained[64];
+    while (read(wakeFd_, drained, sizeof drained) > 0) {
+    }
+  }
 }
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {

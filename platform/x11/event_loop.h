@@ -34,6 +34,9 @@ public:
   void Unregister(Window window) noexcept;
 
   TimerQueue &Timers() { return timers_; }
+  // Bytes that arrive on `fd` (a non-blocking pipe's reading end) only wake the loop, which
+  // reads and drops them; -1 for none.
+  void WakeOn(int fd) { wakeFd_ = fd; }
 
   struct Options {
     bool timers = true;          // false: events only (the clipboard handover at exit)
@@ -74,6 +77,7 @@ private:
   std::vector<Window> modal_;
   TimerQueue timers_;
   Time lastTime_ = CurrentTime;
+  int wakeFd_ = -1;
 };
 
 } // namespace platform::x11

@@ -16,11 +16,15 @@ PixelFormat::Channel PixelFormat::FromMask(std::uint64_t mask) {
 
 std::uint32_t PixelFormat::To8Bits(const Channel &channel, std::uint64_t pixel) {
   const std::uint64_t value = (pixel >> channel.shift) & channel.max;
-  if (channel.max == 255)
-    return static_cast<std::uint32_t>(value);
-  // Rounded, so a full 5- or 6-bit channel is 255 and not 252. The product cannot overflow:
-  // no visual has channels wider than 32 bits.
-  return static_cast<std::uint32_t>((value * 255 + channel.max / 2) / channel.max);
+  const int width = std::bit_width(channel.max);
+  if (width >= 8)
+    return static_cast<std::uint32_t>(value >> (width - 8));
+  // Narrower channels repeat their bits downwards (5-bit 11000 is 11000110), as the server
+  // expands them when asked for a pixel's colour: the text then names the colour it reports.
+  std::uint64_t expanded = 0;
+  for (int position = 8 - width; position > -width; position -= width)
+    expanded |= position >= 0 ? value << position : value >> -position;
+  return static_cast<std::uint32_t>(expanded);
 }
 
 std::uint64_t PixelFormat::From8Bits(const Channel &channel, std::uint32_t value) {

@@ -42,7 +42,9 @@ ScreenSize::~ScreenSize() {
 }
 
 void ScreenSize::HandleEvent(XEvent &event) {
-  if (event.type == ConfigureNotify && event.xconfigure.window == connection_.Root()) {
+  // Any client may send a ConfigureNotify for the root; only the server's own tell its size.
+  if (event.type == ConfigureNotify && !event.xconfigure.send_event &&
+      event.xconfigure.window == connection_.Root()) {
     width_ = event.xconfigure.width;
     height_ = event.xconfigure.height;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -392,6 +393,57 @@ TEST_F(EndToEnd, OffScreenPixelsAverageAsWhiteOnTheNativeBuild) {
   EXPECT_EQ(window.texts["Label1x1"], "#3C3C3C");
   EXPECT_EQ(window.texts["Label5x5"], "#B8B8B8");   // (9 * 60 + 16 * 255) / 25 = 184.8
   EXPECT_EQ(window.texts["Label20x20"], "#C9C9C9"); // (121 * 60 + 320 * 255) / 441 = 201.5
+}
+
+// The native program's path when the suite runs against it, else nullptr.
+const char *NativeProgram() {
+  const char *which = std::getenv("MSW_E2E_PROGRAM");
+  return which && std::string(which) == "linux" ? std::getenv("MSW_LINUX_EXE") : nullptr;
+}
+
+// The native program, started where it cannot run: one line on stderr and exit code 1.
+TEST(StartUp, FailuresAreOneLineAndExitCodeOne) {
+  const char *exe = NativeProgram();
+  if (!exe)
+    GTEST_SKIP() << "the native build's start-up";
+  const std::string noFonts = testing::TempDir() + "no-fonts.conf";
+  if (FILE *f = std::fopen(noFonts.c_str(), "w")) {
+    std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", f);
+    std::fclose(f);
+  }
+  const struct {
+    const char *what;
+    Env env;
+    const char *says;
+  } cases[] = {{"no display", {{"DISPLAY", ""}}, "mSwatchet: no display"},
+               {"a font configuration without fonts",
+                {{"FONTCONFIG_FILE", noFonts}},
+                "mSwatchet: No font can be opened"}};
+  for (const auto &c : cases) {
+    // stderr into the captured output.
+    const RunResult r = RunCapture({"sh", "-c", "exec \"$0\" 2>&1", exe}, c.env);
+    EXPECT_EQ(r.status, 1) << c.what << ":\n" << r.out;
+    EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << c.what << ":\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ":\n" << r.out;
+  }
+  std::remove(noFonts.c_str());
+}
+
+// Asked to stop by a signal, the native program ends as when its window is closed.
+TEST(StopSignals, EndTheProgramAsClosingItsWindowDoes) {
+  const char *exe = NativeProgram();
+  if (!exe)
+    GTEST_SKIP() << "signals are the native build's";
+  XSession session;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    ChildProcess program({exe});
+    ASSERT_TRUE(WaitFor([&] { return session.FindTopLevel("mSwatchet v1.04") != 0; }, 30))
+        << "signal " << signal;
+    kill(program.Pid(), signal);
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5)) << "signal " << signal;
+    EXPECT_EQ(program.Stop(), 0) << "signal " << signal;
+    ASSERT_TRUE(WaitFor([&] { return session.FindTopLevel("mSwatchet v1.04") == 0; }, 5));
+  }
 }
 } // namespace
 

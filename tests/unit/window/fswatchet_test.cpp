@@ -188,6 +188,27 @@ TEST_F(MainWindow, AFailingTickReleasesTheContextAndTheNextOneRuns) {
   EXPECT_EQ(backend.TextOf("Label_Coor"), u"x=500, y=300");
 }
 
+TEST_F(MainWindow, AFailingTickOpensOneErrorMessageAtATime) {
+  backend.duringPointerRead = [] { throw std::runtime_error("capture failed"); };
+  // Ticks keep coming while the error message is open; they fail the same way.
+  int ticksBehindTheMessage = 0;
+  backend.duringMessage = [&] {
+    while (ticksBehindTheMessage < 5) {
+      ++ticksBehindTheMessage;
+      backend.Tick();
+    }
+  };
+  backend.Tick();
+  EXPECT_EQ(backend.messages.size(), 1u);
+  EXPECT_EQ(backend.pointerReads, 6) << "the refresh goes on behind the message";
+  EXPECT_EQ(backend.desktopDCsReleased, 6);
+
+  // Once it is closed, the next failure is shown again.
+  backend.duringMessage = nullptr;
+  backend.Tick();
+  EXPECT_EQ(backend.messages.size(), 2u);
+}
+
 TEST_F(MainWindow, ATickStartedInsideATickReturnsAtOnce) {
   int nested = 0;
   backend.duringPointerRead = [&] {

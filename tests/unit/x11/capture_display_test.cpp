@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "colour/sampling.h"
 #include "display_fixture.h"
 #include "platform/x11/x_errors.h"
+
+#include <X11/Xatom.h>
 
 using namespace platform;
 
@@ -159,6 +162,60 @@ TEST_F(CaptureTest, FailingReadsAreToleratedNotFatal) {
   EXPECT_NE(reported.find("X error"), std::string::npos) << "an unexpected error is reported";
   // ... and the program is still here to read the screen.
   ExpectSquare(10, 10, 5);
+}
+
+TEST_F(CaptureTest, QuietScopesKeepTheirRequestsApart) {
+  Display *display = S().connection.Dpy();
+  const Window gone =
+      XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(observer, gone);
+  XSync(observer, False);
+  const Window mine = S().clipboard.Handle();
+  const auto write = [&](Window w) {
+    XChangeProperty(display, w, XA_STRING, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>("x"), 1);
+  };
+  testing::internal::CaptureStderr();
+  {
+    const x11::QuietRequests outer(display);
+    write(gone); // answered only at the XSync below, many scopes later
+    for (int i = 0; i < 10000; ++i) {
+      const x11::QuietRequests inner(display);
+      write(mine);
+    }
+    write(gone);
+    XSync(display, False);
+    EXPECT_TRUE(outer.Failed());
+  }
+  {
+    const x11::QuietRequests clean(display);
+    write(mine);
+    XSync(display, False);
+    EXPECT_FALSE(clean.Failed());
+  }
+  write(gone); // outside every scope
+  XSync(display, False);
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reported.find("X error"), reported.rfind("X error")) << reported;
+  EXPECT_NE(reported.find("X error"), std::string::npos) << "the error outside is reported";
+}
+
+TEST_F(CaptureTest, AnotherClientCannotResizeTheScreen) {
+  // A ConfigureNotify for the root that another client sends, with a made-up size.
+  for (const auto &[claimedWidth, claimedHeight] :
+       {std::pair{0, 0}, std::pair{100, 100}, std::pair{65535, 65535}}) {
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = event.xconfigure.window = DefaultRootWindow(observer);
+    event.xconfigure.width = claimedWidth;
+    event.xconfigure.height = claimedHeight;
+    ASSERT_TRUE(
+        XSendEvent(observer, DefaultRootWindow(observer), False, StructureNotifyMask, &event));
+    XSync(observer, False);
+    Pump(50);
+    ExpectSquare(500, 300, 5);
+    ExpectSquare(width - 3, height - 3, 5);
+  }
 }
 
 TEST_F(CaptureTest, PointerPositionOnTheRoot) {

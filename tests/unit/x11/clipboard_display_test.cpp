@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <string>
 #include <thread>
 
 #include "display_fixture.h"
@@ -158,6 +160,41 @@ TEST_F(ClipboardTest, MultipleConvertsEachPair) {
   XSync(observer, False);
 }
 
+TEST_F(ClipboardTest, MultipleAnswersAtMostItsCapOfPairs) {
+  backend->ClipboardSetText(u"#ABCDEF");
+  const Window requestor =
+      XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+  const Atom pairsProperty = Intern("TEST_PAIRS"), into = Intern("TEST_INTO");
+  // Far more pairs than any real client asks for: the ones past the cap are refused.
+  constexpr std::size_t cap = 4096, asked = cap + 100;
+  std::vector<long> pairs;
+  for (std::size_t i = 0; i < asked; ++i)
+    pairs.insert(pairs.end(), {static_cast<long>(Intern("UTF8_STRING")), static_cast<long>(into)});
+  XChangeProperty(observer, requestor, pairsProperty, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(pairs.data()),
+                  static_cast<int>(pairs.size()));
+  XConvertSelection(observer, Intern("CLIPBOARD"), Intern("MULTIPLE"), pairsProperty, requestor,
+                    CurrentTime);
+  XFlush(observer);
+  XEvent reply{};
+  ASSERT_TRUE(PumpUntil([&] {
+    return XCheckTypedWindowEvent(observer, requestor, SelectionNotify, &reply) == True;
+  }));
+  EXPECT_EQ(reply.xselection.property, pairsProperty);
+  EXPECT_EQ(Bytes(requestor, "TEST_INTO"), "#ABCDEF");
+  const std::vector<long> answered = Longs(requestor, "TEST_PAIRS");
+  ASSERT_EQ(answered.size(), 2 * asked);
+  std::size_t converted = 0, refused = 0;
+  for (std::size_t i = 0; i < asked; ++i) {
+    converted += answered[2 * i + 1] == static_cast<long>(into) && i < cap;
+    refused += answered[2 * i + 1] == static_cast<long>(None) && i >= cap;
+  }
+  EXPECT_EQ(converted, cap);
+  EXPECT_EQ(refused, asked - cap);
+  XDestroyWindow(observer, requestor);
+  XSync(observer, False);
+}
+
 // A clipboard manager of the freedesktop.org kind, on its own connection and thread: on
 // SAVE_TARGETS it reads the named targets from the owner, then says it is done.
 class FakeManager {
@@ -248,6 +285,19 @@ TEST_F(ClipboardTest, HandedToAClipboardManagerAtExit) {
   backend->ClipboardSetText(u"#7F0000");
   EXPECT_LT(SecondsToRun(*backend), 0.9);
   EXPECT_EQ(manager.Saved(), "#7F0000");
+}
+
+TEST_F(ClipboardTest, AStopSignalHandsTheTextOverAsClosingDoes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    backend.reset(); // one back end at a time holds the signals
+    backend = std::make_unique<x11::X11Backend>();
+    FakeManager manager(true);
+    backend->ClipboardSetText(u"#7F0000");
+    raise(signal);
+    backend->Run(); // ends for the signal, then hands the clipboard over
+    EXPECT_EQ(manager.Saved(), "#7F0000");
+  }
 }
 
 TEST_F(ClipboardTest, ASilentManagerDelaysExitOnlyBriefly) {

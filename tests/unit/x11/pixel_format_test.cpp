@@ -26,13 +26,15 @@ const DecodeCase kDecodeCases[] = {
     {"5-6-5, full red", 0xF800, 0x07E0, 0x001F, 0xF800, Rgb(255, 0, 0)},
     {"5-6-5, full green", 0xF800, 0x07E0, 0x001F, 0x07E0, Rgb(0, 255, 0)},
     {"5-6-5, full blue", 0xF800, 0x07E0, 0x001F, 0x001F, Rgb(0, 0, 255)},
-    // 16/31 of 255 is 131.6, 32/63 of 255 is 129.5: both round up.
+    // Narrow channels repeat their bits: 10000 is 10000100, 100000 is 10000010.
     {"5-6-5, middle", 0xF800, 0x07E0, 0x001F, 16u << 11 | 32u << 5 | 16u, Rgb(132, 130, 132)},
-    // 1/31 of 255 is 8.2, 1/63 of 255 is 4.05.
     {"5-6-5, lowest step", 0xF800, 0x07E0, 0x001F, 1u << 11 | 1u << 5 | 1u, Rgb(8, 4, 8)},
+    // 11000 is 11000110 (198), where scaling by 255/31 would give 197; 011001 is 01100101.
+    {"5-6-5, 0xC326", 0xF800, 0x07E0, 0x001F, 0xC326, Rgb(0xC6, 0x65, 0x31)},
     {"5-5-5 BGR", 0x001F, 0x03E0, 0x7C00, 31u, Rgb(255, 0, 0)},
-    // 512/1023 of 255 is 127.6.
-    {"10-10-10", 0x3FF00000, 0xFFC00, 0x3FF, 512ull << 20 | 1023ull << 10, Rgb(128, 255, 0)},
+    {"3-3-2", 0xE0, 0x1C, 0x03, 0b101'010'01, Rgb(0xB6, 0x49, 0x55)},
+    // Wider channels keep their top eight bits.
+    {"10-10-10", 0x3FF00000, 0xFFC00, 0x3FF, 512ull << 20 | 1023ull << 10 | 3, Rgb(128, 255, 0)},
 };
 
 TEST(PixelFormat, DecodesByTheVisualsMasks) {
