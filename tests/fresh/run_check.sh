@@ -9,17 +9,12 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-{ apt-get -qq update && apt-get install -y -qq --no-install-recommends xvfb x11-utils; } >/dev/null ||
-  { echo "run check: could not install a display"; exit 1; }
-
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-export DISPLAY=":$display"
+if [ "${1:-}" != --on-display ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  { apt-get -qq update && apt-get install -y -qq --no-install-recommends xvfb x11-utils; } >/dev/null ||
+    { echo "run check: could not install a display"; exit 1; }
+  exec tests/e2e/with_xvfb.sh "$0" --on-display
+fi
 
 log=$(mktemp)
 start=$SECONDS
@@ -27,8 +22,7 @@ scripts/run >"$log" 2>&1 &
 run=$!
 cleanup() {
   kill "$run" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
+  wait "$run" 2>/dev/null
 }
 trap cleanup EXIT
 
