@@ -86,18 +86,21 @@ void EventLoop::Dispatch(XEvent &event) {
   found->second.target->HandleEvent(event);
 }
 
-void EventLoop::Wait(int timeoutMs) {
+bool EventLoop::Wait(int timeoutMs) {
   pollfd fd{ConnectionNumber(display_), POLLIN, 0};
   // Interrupted or not, the caller looks at the queue and the clock again.
-  (void)poll(&fd, 1, timeoutMs);
+  return poll(&fd, 1, timeoutMs) != 0;
 }
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {
+  // After a wait that timed out there is nothing to read: the queue was empty before it and
+  // the socket stayed quiet. Not looking then saves the system calls of XPending on every tick.
+  bool look = true;
   for (;;) {
     if (done())
       return true;
     // XPending flushes the requests made since the last round, then reads what has arrived.
-    for (int n = 0; n < kEventsPerRound && XPending(display_) > 0; ++n) {
+    for (int n = 0; n < kEventsPerRound && look && XPending(display_) > 0; ++n) {
       XEvent event;
       XNextEvent(display_, &event);
       Dispatch(event);
@@ -112,15 +115,17 @@ bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &optio
     }
     if (options.until && now >= *options.until)
       return false;
-    if (XPending(display_) > 0)
+    if (XPending(display_) > 0) {
+      look = true;
       continue;
+    }
 
     int timeout = options.timers ? timers_.TimeToNext(now) : -1;
     if (options.until) {
       const int left = WaitBefore(*options.until, now);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    Wait(timeout);
+    look = Wait(timeout);
   }
 }
 

@@ -37,6 +37,8 @@ public:
   unsigned timerInterval = 0;
   std::function<void(char16_t &)> keyPress;
   int desktopDCsTaken = 0, desktopDCsReleased = 0, pointerReads = 0;
+  std::vector<platform::Square> expected; // what each context was told to expect
+  int copiesOutsideExpected = 0;          // copies a context was not told to expect
   Text clipboard = u"(untouched)";
   int clipboardClears = 0;
   std::vector<std::pair<Text, Text>> messages; // title, text

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 #include "fake_backend.h"
 #include "window/fswatchet.h"
@@ -90,6 +91,20 @@ TEST_F(MainWindow, ATickShowsThreeSamplesAroundThePointer) {
   EXPECT_EQ(backend.desktopDCsReleased, 1);
   EXPECT_EQ(backend.pointerReads, 1); // all three samples use one reading
   EXPECT_FALSE(InTimer);
+}
+
+// The context may read the expected square once for the whole tick: it must hold every copy.
+TEST_F(MainWindow, ATickExpectsOneSquareThatHoldsItsCopies) {
+  for (const platform::Point p : {platform::Point{500, 300}, platform::Point{0, 0},
+                                  platform::Point{-120, 40}, platform::Point{999, 799}}) {
+    backend.expected.clear();
+    backend.pointer = p;
+    backend.Tick();
+    ASSERT_EQ(backend.expected.size(), 1u);
+    const platform::Square &s = backend.expected[0];
+    EXPECT_EQ(std::tuple(s.left, s.top, s.side), std::tuple(p.x - 10, p.y - 10, 21));
+  }
+  EXPECT_EQ(backend.copiesOutsideExpected, 0);
 }
 
 TEST_F(MainWindow, CaptionRulesDifferBetweenPanels) {
