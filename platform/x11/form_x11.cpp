@@ -7,8 +7,7 @@
 
 #include "platform/x11/colours.h"
 #include "platform/x11/controls_x11.h"
-#include "platform/x11/icon/main_icon.h"
-#include "platform/x11/icon/net_wm_icon.h"
+#include "platform/x11/main_icon.h"
 #include "platform/x11/window_properties.h"
 
 namespace platform::x11 {
@@ -111,9 +110,7 @@ void FormWindow::SetManagerProperties(const FormDef &def) {
   Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
   XSetWMProtocols(display, window_.Get(), protocols, 2);
   SetLongs(c, window_.Get(), atoms.netWmPid, XA_CARDINAL, {static_cast<long>(getpid())});
-  const std::vector<long> icon = NetWmIcon(ReadIcoImages(MainIconFile()));
-  if (!icon.empty())
-    SetLongs(c, window_.Get(), atoms.netWmIcon, XA_CARDINAL, icon);
+  SetLongs(c, window_.Get(), atoms.netWmIcon, XA_CARDINAL, MainIcon());
 }
 
 void FormWindow::SetCaption(const Text &caption) {
