@@ -25,7 +25,6 @@ platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
       ++nbpix;
     }
   }
-  return static_cast<platform::Colour>((r / nbpix) & 0xFF) |
-         static_cast<platform::Colour>((g / nbpix) & 0xFF) << 8 |
-         static_cast<platform::Colour>((b / nbpix) & 0xFF) << 16;
+  return platform::Rgb(static_cast<unsigned>(r / nbpix), static_cast<unsigned>(g / nbpix),
+                       static_cast<unsigned>(b / nbpix));
 }

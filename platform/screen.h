@@ -8,6 +8,9 @@ namespace platform {
 
 // 0x00BBGGRR: red in bits 0-7, green 8-15, blue 16-23, the rest zero.
 using Colour = std::uint32_t;
+inline constexpr Colour Rgb(unsigned red, unsigned green, unsigned blue) {
+  return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16;
+}
 inline constexpr Colour kWhite = 0x00FFFFFF;
 inline constexpr Colour kBlack = 0x00000000;
 

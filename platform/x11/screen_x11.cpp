@@ -147,9 +147,7 @@ void DesktopContext::DecodeColourMapped(XImage &image, CaptureBuffer &capture, i
   for (int row = 0; row < image.height; ++row)
     for (int column = 0; column < image.width; ++column) {
       const XColor &c = colours[static_cast<std::size_t>(row) * image.width + column];
-      capture.Set(targetX + column, targetY + row,
-                  static_cast<Colour>(c.red >> 8) | static_cast<Colour>(c.green >> 8) << 8 |
-                      static_cast<Colour>(c.blue >> 8) << 16);
+      capture.Set(targetX + column, targetY + row, Rgb(c.red >> 8, c.green >> 8, c.blue >> 8));
     }
 }
 

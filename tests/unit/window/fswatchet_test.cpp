@@ -7,12 +7,9 @@
 #include "window/fswatchet.h"
 
 using platform::Colour;
+using platform::Rgb;
 
 namespace {
-
-constexpr Colour Rgb(int r, int g, int b) {
-  return static_cast<Colour>(r | g << 8 | b << 16);
-}
 
 class MainWindow : public testing::Test {
 protected:

@@ -11,10 +11,6 @@ using namespace platform;
 
 namespace {
 
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
-
 // A different colour at nearly every pixel.
 Colour PatternAt(int x, int y) {
   return Rgb((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);

@@ -11,10 +11,6 @@ using namespace platform;
 
 namespace {
 
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
-
 class FormTest : public DisplayTest {
 protected:
   void Build(const FormDef &def) {
