@@ -58,6 +58,8 @@ struct FormDef {
   Font font;
   Colour colour = kClBtnFace;
   bool keyPreview = false;
+  // A taskbar button of its own (Windows: an unowned window) rather than the application's.
+  bool ownTaskbarButton = false;
   std::string onCreate, onKeyPress;
   std::vector<ControlDef> controls;
 };
@@ -101,8 +103,7 @@ struct FormEvents {
 class Backend {
 public:
   virtual ~Backend() = default;
-  virtual std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
-                                               bool ownTaskbarButton) = 0;
+  virtual std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) = 0;
   // Dispatches events until the main form closes.
   virtual void Run() = 0;
   virtual void Terminate() = 0;

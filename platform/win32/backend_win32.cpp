@@ -27,9 +27,8 @@ HWND OwnerWindow() {
 
 class Win32Backend final : public Backend {
 public:
-  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
-                                       bool ownTaskbarButton) override {
-    return std::make_unique<win32::FormWindow>(def, std::move(events), ownTaskbarButton);
+  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) override {
+    return std::make_unique<win32::FormWindow>(def, std::move(events));
   }
 
   void Run() override {

@@ -26,8 +26,7 @@ X11Backend::~X11Backend() {
   session_.clipboard.HandOver(kHandOverLimitMs);
 }
 
-std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents events,
-                                                 bool /*ownTaskbarButton*/) {
+std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents events) {
   // Every top-level window gets its own taskbar entry from the window manager; there is no
   // hidden application window to share one with.
   return std::make_unique<FormWindow>(session_, def, std::move(events));

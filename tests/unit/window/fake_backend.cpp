@@ -81,8 +81,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<FormPeer> FakeBackend::CreateForm(const FormDef &def, FormEvents events, bool) {
+std::unique_ptr<FormPeer> FakeBackend::CreateForm(const FormDef &def, FormEvents events) {
   formCaption = def.caption;
+  formOwnTaskbarButton = def.ownTaskbarButton;
   keyPress = events.onKeyPress;
   return std::make_unique<Form>(*this);
 }

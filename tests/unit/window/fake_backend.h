@@ -30,6 +30,7 @@ public:
 
   // What the program did.
   Text formCaption;
+  bool formOwnTaskbarButton = false;
   int formCaptionWrites = 0;
   std::map<std::string, FakeControl> controls;
   std::function<void()> timer;
@@ -49,8 +50,7 @@ public:
   const Text &TextOf(const std::string &name) { return controls.at(name).text; }
 
   std::unique_ptr<platform::FormPeer> CreateForm(const platform::FormDef &def,
-                                                 platform::FormEvents events,
-                                                 bool ownTaskbarButton) override;
+                                                 platform::FormEvents events) override;
   void Run() override {}
   void Terminate() override {}
   std::unique_ptr<platform::ScreenContext> GetDesktopDC() override;

@@ -50,6 +50,7 @@ protected:
 
 TEST_F(MainWindow, AfterCreation) {
   EXPECT_EQ(backend.formCaption, u"mSwatchet v1.04");
+  EXPECT_TRUE(backend.formOwnTaskbarButton) << "the application put the main form on the taskbar";
   EXPECT_EQ(backend.TextOf("LabelLock"), u"(Space to lock values)");
   EXPECT_TRUE(backend.timerEnabled);
   EXPECT_EQ(backend.timerInterval, 100u);

@@ -14,7 +14,7 @@ namespace {
 class FormTest : public DisplayTest {
 protected:
   void Build(const FormDef &def) {
-    form = backend->CreateForm(def, FormEvents{}, true);
+    form = backend->CreateForm(def, FormEvents{});
     for (const ControlDef &c : def.controls)
       controls[c.name] = form->CreateControl(
           c, c.onClick.empty() ? std::function<void()>()

@@ -23,7 +23,7 @@ protected:
       ++closes;
       backend->Terminate();
     };
-    form = backend->CreateForm(def, events, true);
+    form = backend->CreateForm(def, events);
     for (const ControlDef &c : def.controls) {
       if (c.kind == ControlKind::Timer) {
         timer = form->CreateTimer(c, [this] { OnTick(); });
