@@ -64,6 +64,16 @@ Text ModuleFileName() {
   }
 }
 
+bool IsPathSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
+Text LowerCase(Text text) {
+  if (!text.empty())
+    CharLowerBuffW(reinterpret_cast<wchar_t *>(text.data()), static_cast<DWORD>(text.size()));
+  return text;
+}
+
 namespace {
 
 SystemTime FromWin(const SYSTEMTIME &st) {

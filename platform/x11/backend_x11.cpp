@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "platform/os.h"
+#include "platform/title.h"
 #include "platform/x11/form_x11.h"
 #include "platform/x11/message_box_x11.h"
 #include "platform/x11/screen_x11.h"
-#include "platform/x11/title.h"
 
 namespace platform::x11 {
 
@@ -71,7 +71,7 @@ void X11Backend::ShowMessage(const Text &title, const Text &text) {
 }
 
 Text X11Backend::DefaultTitle() {
-  return TitleFromExecutablePath(ModuleFileName());
+  return TitleFromModulePath(ModuleFileName());
 }
 
 } // namespace platform::x11
