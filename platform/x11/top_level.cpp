@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "identity.h"
+
 #include "platform/x11/painter.h"
 #include "platform/x11/window_properties.h"
 
@@ -34,7 +36,7 @@ TopLevel::TopLevel(const Connection &connection, const TopLevelArgs &args)
   wm.flags = InputHint | StateHint;
   wm.input = True;
   wm.initial_state = NormalState;
-  char name[] = "mswatchet", className[] = "mSwatchet";
+  char name[] = MSW_PRODUCT_ID, className[] = MSW_PRODUCT_NAME;
   XClassHint classHint{name, className};
   // Also sets WM_CLIENT_MACHINE, which gives _NET_WM_PID its meaning.
   XSetWMProperties(display, Get(), nullptr, nullptr, nullptr, 0, &size, &wm, &classHint);
