@@ -64,6 +64,21 @@ struct FormDef {
   std::vector<ControlDef> controls;
 };
 
+// Layout rules both back ends follow.
+// A size held within its constraints; a constraint of 0 is none.
+inline int Constrain(int size, int minimum, int maximum) {
+  if (minimum > 0 && size < minimum)
+    size = minimum;
+  if (maximum > 0 && size > maximum)
+    size = maximum;
+  return size;
+}
+// The text an auto-sized label is measured by: an empty caption, or a lone '&', still keeps
+// one line's height, as on Windows.
+inline Text MeasuredCaption(const Text &caption) {
+  return caption.empty() || caption == u"&" ? caption + u' ' : caption;
+}
+
 struct Point {
   std::int32_t x = 0, y = 0;
 };

@@ -23,16 +23,8 @@ Icon LoadMainIcon(int widthMetric, int heightMetric) {
 SIZE OuterSize(const FormDef &def, DWORD style, DWORD exStyle) {
   RECT rect{0, 0, def.clientWidth, def.clientHeight};
   AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-  SIZE size{rect.right - rect.left, rect.bottom - rect.top};
-  if (def.minWidth > 0)
-    size.cx = std::max<LONG>(size.cx, def.minWidth);
-  if (def.maxWidth > 0)
-    size.cx = std::min<LONG>(size.cx, def.maxWidth);
-  if (def.minHeight > 0)
-    size.cy = std::max<LONG>(size.cy, def.minHeight);
-  if (def.maxHeight > 0)
-    size.cy = std::min<LONG>(size.cy, def.maxHeight);
-  return size;
+  return {Constrain(rect.right - rect.left, def.minWidth, def.maxWidth),
+          Constrain(rect.bottom - rect.top, def.minHeight, def.maxHeight)};
 }
 
 class FormTimer final : public TimerPeer {

@@ -12,15 +12,6 @@ namespace platform::x11 {
 
 namespace {
 
-// The client size held within the outer size constraints; there is no frame of our own.
-int Constrained(int size, int minimum, int maximum) {
-  if (minimum > 0)
-    size = std::max(size, minimum);
-  if (maximum > 0)
-    size = std::min(size, maximum);
-  return std::max(size, 1);
-}
-
 XSizeHints SizeHints(const FormDef &def) {
   XSizeHints size{};
   if (def.minWidth > 0 || def.minHeight > 0) {
@@ -38,9 +29,10 @@ XSizeHints SizeHints(const FormDef &def) {
 
 TopLevelArgs TopLevelOf(const FormDef &def) {
   TopLevelArgs args;
-  // At (0, 0) with no position hints: the window manager chooses where it goes.
-  args.width = Constrained(def.clientWidth, def.minWidth, def.maxWidth);
-  args.height = Constrained(def.clientHeight, def.minHeight, def.maxHeight);
+  // At (0, 0) with no position hints: the window manager chooses where it goes. The client
+  // size is held within the outer size constraints: there is no frame of our own.
+  args.width = Constrain(def.clientWidth, def.minWidth, def.maxWidth);
+  args.height = Constrain(def.clientHeight, def.minHeight, def.maxHeight);
   args.background = def.colour;
   args.eventMask = KeyPressMask | FocusChangeMask;
   args.size = SizeHints(def);
