@@ -72,7 +72,7 @@ const PanelSpot kPanels[] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
 class EndToEnd : public testing::Test {
 public:
   static void SetUpTestSuite() {
-    x = new XSession();
+    x = std::make_unique<XSession>();
     x->ShowPattern(Pattern(x->Width(), x->Height()));
     const char *which = std::getenv("MSW_E2E_PROGRAM");
     const std::string name = which ? which : "windows";
@@ -80,18 +80,15 @@ public:
       program =
           MakeWindowsProgram(std::getenv("MSW_WINDOWS_EXE"), std::getenv("MSW_WINDOWS_INSPECT"),
                              std::getenv("MSW_E2E_WINEPREFIX"), std::getenv("MSW_WINE_LOADER"),
-                             std::getenv("MSW_WINEARCH"))
-              .release();
+                             std::getenv("MSW_WINEARCH"));
     else
-      program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE")).release();
+      program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
     program->Start();
   }
 
   static void TearDownTestSuite() {
-    delete program;
-    program = nullptr;
-    delete x;
-    x = nullptr;
+    program.reset(); // before the display it shows on
+    x.reset();
   }
 
 protected:
@@ -153,13 +150,13 @@ protected:
     }
   }
 
-  static XSession *x;
-  static ProgramUnderTest *program;
+  static std::unique_ptr<XSession> x;
+  static std::unique_ptr<ProgramUnderTest> program;
   WindowState window;
 };
 
-XSession *EndToEnd::x = nullptr;
-ProgramUnderTest *EndToEnd::program = nullptr;
+std::unique_ptr<XSession> EndToEnd::x;
+std::unique_ptr<ProgramUnderTest> EndToEnd::program;
 
 TEST_F(EndToEnd, WindowAtStart) {
   EXPECT_EQ(window.caption, "mSwatchet v1.04");
