@@ -1,15 +1,19 @@
 #include "colour/sampling.h"
 
+platform::Square SampleSquare(std::int32_t x, std::int32_t y, std::int32_t size) {
+  const std::int32_t hsize = size / 2;
+  return {x - hsize, y - hsize, 2 * hsize + 1};
+}
+
 platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
                            platform::ScreenContext &lDC) {
-  const std::int32_t hsize = size / 2;
-  const std::int32_t side = 2 * hsize + 1;
+  const auto [left, top, side] = SampleSquare(x, y, size);
   // Sizes below -1 leave no pixel to average: answer as an empty capture would, white.
   if (side <= 0)
     return platform::kWhite;
 
   const auto dbitmap = lDC.NewCapture(side);
-  (void)lDC.Copy(*dbitmap, x - hsize, y - hsize); // unread pixels stay white
+  (void)lDC.Copy(*dbitmap, left, top); // unread pixels stay white
 
   std::int64_t r = 0, g = 0, b = 0, nbpix = 0;
   for (std::int32_t i = 0; i < side; ++i) {
@@ -21,7 +25,6 @@ platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
       ++nbpix;
     }
   }
-  return static_cast<platform::Colour>((r / nbpix) & 0xFF) |
-         static_cast<platform::Colour>((g / nbpix) & 0xFF) << 8 |
-         static_cast<platform::Colour>((b / nbpix) & 0xFF) << 16;
+  return platform::Rgb(static_cast<unsigned>(r / nbpix), static_cast<unsigned>(g / nbpix),
+                       static_cast<unsigned>(b / nbpix));
 }

@@ -3,6 +3,9 @@
 
 #include "platform/screen.h"
 
+// The square GetColor2 averages: side 2 * (size / 2) + 1, centred on (x, y).
+platform::Square SampleSquare(std::int32_t x, std::int32_t y, std::int32_t size);
+
 // The channel-wise average, rounded down, of the square of screen pixels centred on (x, y)
 // whose side is 2 * (size / 2) + 1. Pixels the capture cannot read count as white.
 platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,

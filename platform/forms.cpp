@@ -72,7 +72,9 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
   FormEvents formEvents;
   formEvents.onKeyPress = [this](char16_t &key) { KeyPress(key); };
   formEvents.onClose = [this] { backend_.Terminate(); };
-  peer_ = backend_.CreateForm(def, std::move(formEvents), ownTaskbarButton_);
+  FormDef shown = def;
+  shown.ownTaskbarButton = ownTaskbarButton_; // the application decides, as it creates the form
+  peer_ = backend_.CreateForm(shown, std::move(formEvents));
 
   for (const ControlDef &c : def.controls) {
     // An exception escaping a handler goes to the application, and the loop goes on.

@@ -58,9 +58,26 @@ struct FormDef {
   Font font;
   Colour colour = kClBtnFace;
   bool keyPreview = false;
+  // A taskbar button of its own (Windows: an unowned window) rather than the application's.
+  bool ownTaskbarButton = false;
   std::string onCreate, onKeyPress;
   std::vector<ControlDef> controls;
 };
+
+// Layout rules both back ends follow.
+// A size held within its constraints; a constraint of 0 is none.
+inline int Constrain(int size, int minimum, int maximum) {
+  if (minimum > 0 && size < minimum)
+    size = minimum;
+  if (maximum > 0 && size > maximum)
+    size = maximum;
+  return size;
+}
+// The text an auto-sized label is measured by: an empty caption, or a lone '&', still keeps
+// one line's height, as on Windows.
+inline Text MeasuredCaption(const Text &caption) {
+  return caption.empty() || caption == u"&" ? caption + u' ' : caption;
+}
 
 struct Point {
   std::int32_t x = 0, y = 0;
@@ -101,8 +118,7 @@ struct FormEvents {
 class Backend {
 public:
   virtual ~Backend() = default;
-  virtual std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
-                                               bool ownTaskbarButton) = 0;
+  virtual std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) = 0;
   // Dispatches events until the main form closes.
   virtual void Run() = 0;
   virtual void Terminate() = 0;

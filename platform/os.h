@@ -17,6 +17,10 @@ std::uint32_t ApplicationProcessId();
 
 // Full path of the running executable, as the OS reports the process's own module.
 Text ModuleFileName();
+// Whether `c` separates the folders of a path ('\\' and '/' on Windows, '/' elsewhere).
+bool IsPathSeparator(char16_t c);
+// Every character in lower case as the OS cases it (CharLowerBuffW on Windows).
+Text LowerCase(Text text);
 
 // The calendar record of the OS (SYSTEMTIME's fields).
 struct SystemTime {

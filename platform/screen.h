@@ -8,8 +8,16 @@ namespace platform {
 
 // 0x00BBGGRR: red in bits 0-7, green 8-15, blue 16-23, the rest zero.
 using Colour = std::uint32_t;
+inline constexpr Colour Rgb(unsigned red, unsigned green, unsigned blue) {
+  return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16;
+}
 inline constexpr Colour kWhite = 0x00FFFFFF;
 inline constexpr Colour kBlack = 0x00000000;
+
+// A square of the screen: its top-left corner and its side, in physical pixels.
+struct Square {
+  int left = 0, top = 0, side = 0;
+};
 
 // An in-memory image of side x side pixels.
 class CaptureImage {
@@ -26,6 +34,10 @@ public:
   // Copies the screen square whose top-left corner is (left, top) into the image at (0, 0).
   // Pixels the copy cannot read keep what the image held. False when nothing was copied.
   virtual bool Copy(CaptureImage &image, int left, int top) = 0;
+  // Tells the context that the copies to come lie within `square`. A context that pays a
+  // round trip per read may read it once and serve those copies from that one reading, which
+  // then all show the same instant; one whose reads are cheap ignores it.
+  virtual void Expect(const Square &square) { (void)square; }
 };
 
 } // namespace platform

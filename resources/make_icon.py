@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Draws mainicon.ico: a swatch card with three colour chips and an eyedropper across it.
+"""Draws the program's icon: a swatch card with three colour chips and an eyedropper across it.
 
 Plain standard library. Shapes are signed distance functions in a unit square, filled by
 supersampling, so each size is drawn from the same shapes rather than scaled from a bitmap.
-The 256 px image is stored as PNG, the others as 32-bit BGRA bitmaps with an AND mask, so the
-icon also reads on systems that predate PNG icons.
+Writes, next to this script, every form the builds use, so that neither build decodes images:
 
-Run from anywhere: python3 resources/make_icon.py  (writes next to this script)
+- mainicon.ico, the Windows build's icon: the 256 px image as PNG, the others as 32-bit BGRA
+  bitmaps with an AND mask, so the icon also reads on systems that predate PNG icons;
+- hicolor/<n>x<n>/apps/mswatchet.png, the icons the native build installs;
+- net_wm_icon.inc, the X11 window's _NET_WM_ICON value for the bitmap sizes, included as C++.
+
+The outputs are committed; run it after changing the art: python3 resources/make_icon.py
 """
 import math
 import os
@@ -154,15 +158,34 @@ def ico(images):
     return directory + data
 
 
-def main():
-    images = []
-    for size in SIZES:
-        rows = render(size)
-        images.append((size, png(rows) if size >= 256 else dib(rows)))
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mainicon.ico")
+def net_wm_icon(images):
+    """C++ initialiser text: for each image its width, its height, then 0xAARRGGBB per pixel."""
+    lines = ["// Written by make_icon.py; do not edit. _NET_WM_ICON: for each image its width, its",
+             "// height, then its pixels as 0xAARRGGBB, rows top first."]
+    for rows in images:
+        lines.append(f"{len(rows[0])}, {len(rows)},")
+        pixels = [f"0x{a:02X}{r:02X}{g:02X}{b:02X}," for row in rows for (r, g, b, a) in row]
+        lines += [" ".join(pixels[i:i + 8]) for i in range(0, len(pixels), 8)]
+    return "\n".join(lines) + "\n"
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
-        f.write(ico(images))
+        f.write(data)
     print(f"wrote {path}")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    rendered = {size: render(size) for size in SIZES}
+    write(os.path.join(here, "mainicon.ico"),
+          ico([(size, png(rows) if size >= 256 else dib(rows)) for size, rows in rendered.items()]))
+    for size, rows in rendered.items():
+        write(os.path.join(here, "hicolor", f"{size}x{size}", "apps", "mswatchet.png"), png(rows))
+    # The bitmap sizes only: a window manager scales down, and 256 px would add 256 KiB.
+    write(os.path.join(here, "net_wm_icon.inc"),
+          net_wm_icon([rows for size, rows in rendered.items() if size < 256]).encode())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "window/fswatchet.h"
 
+#include <iterator>
+
 #include "colour/colour_text.h"
 #include "colour/sampling.h"
 #include "q27/number_text.h"
@@ -87,6 +89,8 @@ void TForm_mSwatch::Timer1Timer(TObject *) {
   const Row rows[] = {{1, Panel1x1, Label1x1, Label1x1_HSL, Sample::k1x1},
                       {5, Panel5x5, Label5x5, Label5x5_HSL, Sample::k5x5},
                       {20, Panel20x20, Label20x20, Label20x20_HSL, Sample::k20x20}};
+  // The squares share the pointer as centre and grow down the table: the last holds the others.
+  lDC->Expect(SampleSquare(mp.x, mp.y, rows[std::size(rows) - 1].size));
   for (const Row &row : rows) {
     const Colour lcolor = GetColor2(mp.x, mp.y, row.size, *lDC);
     row.panel->SetColor(lcolor);

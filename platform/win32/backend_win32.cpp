@@ -4,12 +4,12 @@
 
 #include "platform/gui.h"
 #include "platform/os.h"
+#include "platform/title.h"
 #include "platform/win32/application_window.h"
 #include "platform/win32/callback_guard.h"
 #include "platform/win32/clipboard_win32.h"
 #include "platform/win32/form_win32.h"
 #include "platform/win32/screen_win32.h"
-#include "platform/win32/title.h"
 
 namespace platform {
 
@@ -27,9 +27,8 @@ HWND OwnerWindow() {
 
 class Win32Backend final : public Backend {
 public:
-  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
-                                       bool ownTaskbarButton) override {
-    return std::make_unique<win32::FormWindow>(def, std::move(events), ownTaskbarButton);
+  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) override {
+    return std::make_unique<win32::FormWindow>(def, std::move(events));
   }
 
   void Run() override {
@@ -66,7 +65,7 @@ public:
     MessageBoxW(OwnerWindow(), win32::Wide(text), win32::Wide(title), MB_OK);
   }
 
-  Text DefaultTitle() override { return win32::TitleFromModulePath(ModuleFileName()); }
+  Text DefaultTitle() override { return TitleFromModulePath(ModuleFileName()); }
 };
 
 } // namespace

@@ -68,10 +68,7 @@ void ControlWindow::Repaint() {
 void ControlWindow::FitToText() {
   if (kind_ != ControlKind::Label || !autoSize_ || !Handle())
     return;
-  // An empty caption, or a lone '&', still keeps one line's height.
-  Text measured = text_;
-  if (measured.empty() || measured == u"&")
-    measured += u' ';
+  const Text measured = MeasuredCaption(text_);
   const WindowDC dc = WindowDC::Client(Handle());
   if (!dc)
     return;

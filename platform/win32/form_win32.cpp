@@ -23,16 +23,8 @@ Icon LoadMainIcon(int widthMetric, int heightMetric) {
 SIZE OuterSize(const FormDef &def, DWORD style, DWORD exStyle) {
   RECT rect{0, 0, def.clientWidth, def.clientHeight};
   AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-  SIZE size{rect.right - rect.left, rect.bottom - rect.top};
-  if (def.minWidth > 0)
-    size.cx = std::max<LONG>(size.cx, def.minWidth);
-  if (def.maxWidth > 0)
-    size.cx = std::min<LONG>(size.cx, def.maxWidth);
-  if (def.minHeight > 0)
-    size.cy = std::max<LONG>(size.cy, def.minHeight);
-  if (def.maxHeight > 0)
-    size.cy = std::min<LONG>(size.cy, def.maxHeight);
-  return size;
+  return {Constrain(rect.right - rect.left, def.minWidth, def.maxWidth),
+          Constrain(rect.bottom - rect.top, def.minHeight, def.maxHeight)};
 }
 
 class FormTimer final : public TimerPeer {
@@ -59,7 +51,7 @@ HWND MainFormWindow() {
   return openForms.empty() ? nullptr : openForms.front()->Handle();
 }
 
-FormWindow::FormWindow(const FormDef &def, FormEvents events, bool ownTaskbarButton)
+FormWindow::FormWindow(const FormDef &def, FormEvents events)
     : events_(std::move(events)), minWidth_(def.minWidth), minHeight_(def.minHeight),
       maxWidth_(def.maxWidth), maxHeight_(def.maxHeight), colour_(def.colour),
       font_(CreateFontFor(def.font)), bigIcon_(LoadMainIcon(SM_CXICON, SM_CYICON)),
@@ -70,8 +62,8 @@ FormWindow::FormWindow(const FormDef &def, FormEvents events, bool ownTaskbarBut
   const Text className = u"T" + FromUtf8(def.name);
   RegisterWindowClass(Wide(className), 0);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  const DWORD exStyle = ownTaskbarButton ? WS_EX_APPWINDOW : 0;
-  const HWND owner = ownTaskbarButton ? nullptr : ApplicationWindow();
+  const DWORD exStyle = def.ownTaskbarButton ? WS_EX_APPWINDOW : 0;
+  const HWND owner = def.ownTaskbarButton ? nullptr : ApplicationWindow();
   const SIZE size = OuterSize(def, style, exStyle);
   // Fixed pixel sizes: the program declares itself DPI-aware and scales nothing.
   Create(exStyle, Wide(className), Wide(def.caption), style, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,

@@ -15,9 +15,9 @@ namespace platform::win32 {
 
 class FormWindow final : public FormPeer, private WindowObject {
 public:
-  // ownTaskbarButton: an unowned window with its own taskbar button; otherwise owned by the
-  // hidden application window.
-  FormWindow(const FormDef &def, FormEvents events, bool ownTaskbarButton);
+  // def.ownTaskbarButton: an unowned window with its own taskbar button; otherwise owned by
+  // the hidden application window.
+  FormWindow(const FormDef &def, FormEvents events);
   ~FormWindow() override;
 
   void SetCaption(const Text &caption) override;

@@ -1,6 +1,7 @@
 #include <string>
 #include <windows.h>
 
+#include "identity.h"
 #include "platform/errors.h"
 #include "platform/os.h"
 #include "platform/win32/application_window.h"
@@ -15,7 +16,7 @@ HWND ApplicationWindow() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = instance;
-    wc.lpszClassName = L"mSwatchetApplication";
+    wc.lpszClassName = L"" MSW_PRODUCT_NAME "Application";
     RegisterClassW(&wc);
     const HWND hidden = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                         nullptr, instance, nullptr);
@@ -62,6 +63,16 @@ Text ModuleFileName() {
       return Text(reinterpret_cast<const char16_t *>(path.data()), n);
     path.resize(path.size() * 2);
   }
+}
+
+bool IsPathSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
+Text LowerCase(Text text) {
+  if (!text.empty())
+    CharLowerBuffW(reinterpret_cast<wchar_t *>(text.data()), static_cast<DWORD>(text.size()));
+  return text;
 }
 
 namespace {

@@ -31,7 +31,7 @@ Colour ScreenCapture::Pixel(int column, int row) const {
     return CLR_INVALID;
   const std::uint32_t rgb = bits_[static_cast<std::size_t>(row) * side_ + column];
   // 0x00RRGGBB in the DIB, 0x00BBGGRR as a colour value.
-  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+  return Rgb(rgb >> 16, rgb >> 8, rgb);
 }
 
 DesktopContext::DesktopContext() : DesktopContext(GetWindowDC(GetDesktopWindow())) {}

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/os.h"
+#include "platform/title.h"
 #include "platform/x11/form_x11.h"
 #include "platform/x11/message_box_x11.h"
 #include "platform/x11/screen_x11.h"
-#include "platform/x11/title.h"
 
 namespace platform::x11 {
 
@@ -28,8 +28,7 @@ X11Backend::~X11Backend() {
   session_.clipboard.HandOver(kHandOverLimitMs);
 }
 
-std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents events,
-                                                 bool /*ownTaskbarButton*/) {
+std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents events) {
   // Every top-level window gets its own taskbar entry from the window manager; there is no
   // hidden application window to share one with.
   return std::make_unique<FormWindow>(session_, def, std::move(events));
@@ -75,7 +74,7 @@ void X11Backend::ShowMessage(const Text &title, const Text &text) {
 }
 
 Text X11Backend::DefaultTitle() {
-  return TitleFromExecutablePath(ModuleFileName());
+  return TitleFromModulePath(ModuleFileName());
 }
 
 } // namespace platform::x11

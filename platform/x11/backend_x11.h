@@ -13,8 +13,7 @@ public:
   explicit X11Backend(const char *displayName = nullptr);
   ~X11Backend() override;
 
-  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events,
-                                       bool ownTaskbarButton) override;
+  std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) override;
   void Run() override;
   void Terminate() override { quit_ = true; }
   std::unique_ptr<ScreenContext> GetDesktopDC() override;

@@ -2,14 +2,6 @@
 
 namespace platform::x11 {
 
-namespace {
-
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
-
-} // namespace
-
 Colour ResolveColour(Colour colour) {
   if (!IsSystemColour(colour))
     return colour & 0x00FFFFFF;

@@ -87,9 +87,7 @@ void ControlWindow::FitToText() {
   if (look_.kind != ControlKind::Label || !look_.autoSize)
     return;
   ControlLook measured = look_;
-  // An empty caption, or a lone '&', still keeps one line's height, as on Windows.
-  if (measured.text.empty() || measured.text == u"&")
-    measured.text += u' ';
+  measured.text = MeasuredCaption(look_.text);
   const TextExtent extent = MeasureLines(session_.connection.Dpy(), font_, LinesOf(measured));
   const int width = std::max(extent.width, 1), height = std::max(extent.height, 1);
   if (width == look_.box.width && height == look_.box.height)

@@ -87,23 +87,29 @@ void EventLoop::Dispatch(XEvent &event) {
   found->second.target->HandleEvent(event);
 }
 
-void EventLoop::Wait(int timeoutMs) {
+bool EventLoop::Wait(int timeoutMs) {
   pollfd fds[] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   // Interrupted or not, the caller looks at the queue and the clock again. poll() skips a
   // negative descriptor.
-  if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+  const int ready = poll(fds, 2, timeoutMs);
+  if (ready > 0 && (fds[1].revents & POLLIN)) {
     char drained[64];
     while (read(wakeFd_, drained, sizeof drained) > 0) {
     }
   }
+  return ready != 0;
+}
 }
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {
+  // After a wait that timed out there is nothing to read: the queue was empty before it and
+  // the socket stayed quiet. Not looking then saves the system calls of XPending on every tick.
+  bool look = true;
   for (;;) {
     if (done())
       return true;
     // XPending flushes the requests made since the last round, then reads what has arrived.
-    for (int n = 0; n < kEventsPerRound && XPending(display_) > 0; ++n) {
+    for (int n = 0; n < kEventsPerRound && look && XPending(display_) > 0; ++n) {
       XEvent event;
       XNextEvent(display_, &event);
       Dispatch(event);
@@ -118,15 +124,17 @@ bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &optio
     }
     if (options.until && now >= *options.until)
       return false;
-    if (XPending(display_) > 0)
+    if (XPending(display_) > 0) {
+      look = true;
       continue;
+    }
 
     int timeout = options.timers ? timers_.TimeToNext(now) : -1;
     if (options.until) {
       const int left = WaitBefore(*options.until, now);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    Wait(timeout);
+    look = Wait(timeout);
   }
 }
 

@@ -66,7 +66,7 @@ public:
 
 private:
   void Dispatch(XEvent &event);
-  void Wait(int timeoutMs);
+  bool Wait(int timeoutMs); // false when the time ran out with nothing to read
 
   Display *display_;
   struct Registration {

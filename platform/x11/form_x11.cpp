@@ -1,36 +1,44 @@
 #include "platform/x11/form_x11.h"
 
 #include <X11/Xatom.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/x11/client_size.h"
-#include "platform/x11/colours.h"
 #include "platform/x11/controls_x11.h"
-#include "platform/x11/icon/main_icon.h"
-#include "platform/x11/icon/net_wm_icon.h"
+#include "platform/x11/main_icon.h"
 #include "platform/x11/window_properties.h"
 
 namespace platform::x11 {
 
 namespace {
 
-XftColorOwner AllocateBackground(const Connection &c, Colour colour) {
-  const Rgb16 rgb = ToRgb16(colour);
-  const XRenderColor value{rgb.red, rgb.green, rgb.blue, 0xFFFF};
-  return XftColorOwner(c.Dpy(), c.Vis(), c.Cmap(), value);
+XSizeHints SizeHints(const ClientSize &client) {
+  XSizeHints size{};
+  if (client.minWidth > 0 || client.minHeight > 0) {
+    size.flags |= PMinSize;
+    size.min_width = std::max(client.minWidth, 1);
+    size.min_height = std::max(client.minHeight, 1);
+  }
+  if (client.maxWidth > 0 || client.maxHeight > 0) {
+    size.flags |= PMaxSize;
+    size.max_width = client.maxWidth > 0 ? client.maxWidth : 32767;
+    size.max_height = client.maxHeight > 0 ? client.maxHeight : 32767;
+  }
+  return size;
 }
 
-Window CreateTopLevel(const Connection &c, const FormDef &def, unsigned long background) {
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = background;
-  attributes.event_mask = KeyPressMask | FocusChangeMask;
-  const ClientSize size = ClientSizeOf(def);
+TopLevelArgs TopLevelOf(const FormDef &def) {
+  const ClientSize client = ClientSizeOf(def);
+  TopLevelArgs args;
   // At (0, 0) with no position hints: the window manager chooses where it goes.
-  return XCreateWindow(c.Dpy(), c.Root(), 0, 0, static_cast<unsigned>(size.width),
-                       static_cast<unsigned>(size.height), 0, CopyFromParent, InputOutput,
-                       CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  args.width = client.width;
+  args.height = client.height;
+  args.background = def.colour;
+  args.eventMask = KeyPressMask | FocusChangeMask;
+  args.size = SizeHints(client);
+  args.answersPing = true;
+  return args;
 }
 
 class FormTimer final : public TimerPeer {
@@ -54,68 +62,32 @@ private:
 
 FormWindow::FormWindow(Session &session, const FormDef &def, FormEvents events)
     : session_(session), events_(std::move(events)), colour_(def.colour),
-      background_(AllocateBackground(session.connection, def.colour)),
-      window_(session.connection.Dpy(),
-              CreateTopLevel(session.connection, def, background_.Pixel())),
-      input_(session.inputMethod, window_.Get()) {
+      top_(session.connection, TopLevelOf(def)), input_(session.inputMethod, top_.Get()) {
   if (const long imEvents = input_.EventMask()) {
     XSetWindowAttributes attributes{};
     attributes.event_mask = KeyPressMask | FocusChangeMask | imEvents;
-    XChangeWindowAttributes(session_.connection.Dpy(), window_.Get(), CWEventMask, &attributes);
+    XChangeWindowAttributes(session_.connection.Dpy(), top_.Get(), CWEventMask, &attributes);
   }
-  SetManagerProperties(def);
+  SetLongs(session_.connection, top_.Get(), session_.connection.Names().netWmIcon, XA_CARDINAL,
+           MainIcon());
   SetCaption(def.caption);
-  session_.loop.Register(window_.Get(), window_.Get(), *this);
-  session_.forms.push_back(window_.Get());
+  session_.loop.Register(top_.Get(), top_.Get(), *this);
+  session_.forms.push_back(top_.Get());
 }
 
 FormWindow::~FormWindow() {
-  std::erase(session_.forms, window_.Get());
-  session_.loop.Unregister(window_.Get());
-}
-
-void FormWindow::SetManagerProperties(const FormDef &def) {
-  const Connection &c = session_.connection;
-  const Atoms &atoms = c.Names();
-  Display *display = c.Dpy();
-
-  const ClientSize client = ClientSizeOf(def);
-  XSizeHints size{};
-  if (client.minWidth > 0 || client.minHeight > 0) {
-    size.flags |= PMinSize;
-    size.min_width = std::max(client.minWidth, 1);
-    size.min_height = std::max(client.minHeight, 1);
-  }
-  if (client.maxWidth > 0 || client.maxHeight > 0) {
-    size.flags |= PMaxSize;
-    size.max_width = client.maxWidth > 0 ? client.maxWidth : 32767;
-    size.max_height = client.maxHeight > 0 ? client.maxHeight : 32767;
-  }
-  XWMHints wm{};
-  wm.flags = InputHint | StateHint;
-  wm.input = True;
-  wm.initial_state = NormalState;
-  char name[] = "mswatchet", className[] = "mSwatchet";
-  XClassHint classHint{name, className};
-  // Also sets WM_CLIENT_MACHINE, which gives _NET_WM_PID its meaning.
-  XSetWMProperties(display, window_.Get(), nullptr, nullptr, nullptr, 0, &size, &wm, &classHint);
-
-  Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
-  XSetWMProtocols(display, window_.Get(), protocols, 2);
-  SetLongs(c, window_.Get(), atoms.netWmPid, XA_CARDINAL, {static_cast<long>(getpid())});
-  const std::vector<long> icon = NetWmIcon(ReadIcoImages(MainIconFile()));
-  if (!icon.empty())
-    SetLongs(c, window_.Get(), atoms.netWmIcon, XA_CARDINAL, icon);
+  std::erase(session_.forms, top_.Get());
+  session_.loop.Unregister(top_.Get());
 }
 
 void FormWindow::SetCaption(const Text &caption) {
-  SetWindowName(session_.connection, window_.Get(), caption);
+  SetWindowName(session_.connection, top_.Get(), caption);
 }
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
                                                        std::function<void()> onClick) {
-  return std::make_unique<ControlWindow>(session_, window_.Get(), window_.Get(),
-                                         LookOf(def, colour_), std::move(onClick));
+  return std::make_unique<ControlWindow>(session_, top_.Get(), top_.Get(), LookOf(def, colour_),
+                                         std::move(onClick));
 }
 
 std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
@@ -124,7 +96,7 @@ std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
 }
 
 void FormWindow::Show() {
-  XMapWindow(session_.connection.Dpy(), window_.Get());
+  XMapWindow(session_.connection.Dpy(), top_.Get());
 }
 
 void FormWindow::HandleEvent(XEvent &event) {
@@ -153,26 +125,22 @@ void FormWindow::OnKeyPress(XKeyEvent &key) {
 }
 
 void FormWindow::OnClientMessage(XClientMessageEvent &message) {
-  const Atoms &atoms = session_.connection.Names();
-  if (message.message_type != atoms.wmProtocols || message.format != 32)
-    return;
-  const auto protocol = static_cast<Atom>(message.data.l[0]);
-  if (protocol == atoms.netWmPing) {
-    // Answered to the root window, so the window manager knows the program is alive.
-    XEvent reply{};
-    reply.xclient = message;
-    reply.xclient.window = session_.connection.Root();
-    XSendEvent(session_.connection.Dpy(), session_.connection.Root(), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &reply);
-    return;
+  switch (top_.Decode(message)) {
+  case WmRequest::Ping:
+    top_.AnswerPing(message);
+    break;
+  case WmRequest::Close:
+    // While a modal message is open the form cannot be closed, as on Windows.
+    if (session_.loop.Blocked(top_.Get()))
+      break;
+    // Hidden at once; the window itself goes when its owner lets it go after the loop ends.
+    XWithdrawWindow(session_.connection.Dpy(), top_.Get(), session_.connection.ScreenNumber());
+    if (events_.onClose)
+      events_.onClose();
+    break;
+  case WmRequest::Other:
+    break;
   }
-  // While a modal message is open the form cannot be closed, as on Windows.
-  if (protocol != atoms.wmDeleteWindow || session_.loop.Blocked(window_.Get()))
-    return;
-  // Hidden at once; the window itself goes when its owner lets it go after the loop ends.
-  XWithdrawWindow(session_.connection.Dpy(), window_.Get(), session_.connection.ScreenNumber());
-  if (events_.onClose)
-    events_.onClose();
 }
 
 } // namespace platform::x11

@@ -7,6 +7,7 @@
 #include "platform/gui.h"
 #include "platform/x11/keyboard.h"
 #include "platform/x11/session.h"
+#include "platform/x11/top_level.h"
 
 namespace platform::x11 {
 
@@ -24,19 +25,17 @@ public:
                                          std::function<void()> onTimer) override;
   void Show() override;
 
-  Window Handle() const { return window_.Get(); }
+  Window Handle() const { return top_.Get(); }
 
 private:
   void HandleEvent(XEvent &event) override;
   void OnKeyPress(XKeyEvent &key);
   void OnClientMessage(XClientMessageEvent &message);
-  void SetManagerProperties(const FormDef &def);
 
   Session &session_;
   FormEvents events_;
   Colour colour_;
-  XftColorOwner background_;
-  WindowOwner window_;
+  TopLevel top_;
   InputContext input_;
 };
 

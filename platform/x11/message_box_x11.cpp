@@ -2,11 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <algorithm>
 
-#include "platform/x11/colours.h"
 #include "platform/x11/controls_x11.h"
 #include "platform/x11/window_properties.h"
 #include "platform/x11/x_errors.h"
@@ -50,52 +48,41 @@ void CentreOn(const Connection &c, Window owner, const Layout &layout, int &x, i
   y = std::max(0, oy + (static_cast<int>(height) - layout.height) / 2);
 }
 
+TopLevelArgs TopLevelOf(const Layout &layout, int x, int y) {
+  TopLevelArgs args;
+  args.x = x;
+  args.y = y;
+  args.width = layout.width;
+  args.height = layout.height;
+  args.background = kClBtnFace;
+  args.eventMask = KeyPressMask | StructureNotifyMask;
+  args.size.flags = PPosition | PMinSize | PMaxSize;
+  args.size.x = x;
+  args.size.y = y;
+  args.size.min_width = args.size.max_width = layout.width;
+  args.size.min_height = args.size.max_height = layout.height;
+  return args;
+}
+
 } // namespace
 
 MessageBox::MessageBox(Session &session, Window owner, const Text &title, const Text &text)
     : session_(session), owner_(owner) {
   const Connection &c = session_.connection;
-  Display *display = c.Dpy();
   const Atoms &atoms = c.Names();
   const Font font; // Tahoma, character height 11
   const Layout layout = Arrange(session_, font, text);
   int x = 0, y = 0;
   {
-    QuietRequests quiet(display); // the owner may be gone
+    QuietRequests quiet(c.Dpy()); // the owner may be gone
     CentreOn(c, owner_, layout, x, y);
   }
-
-  const Rgb16 rgb = ToRgb16(kClBtnFace);
-  background_ = XftColorOwner(display, c.Vis(), c.Cmap(), {rgb.red, rgb.green, rgb.blue, 0xFFFF});
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = background_.Pixel();
-  attributes.event_mask = KeyPressMask | StructureNotifyMask;
-  window_ = WindowOwner(
-      display, XCreateWindow(display, c.Root(), x, y, static_cast<unsigned>(layout.width),
-                             static_cast<unsigned>(layout.height), 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWBackPixel | CWEventMask, &attributes));
-  const Window w = window_.Get();
-
-  XSizeHints size{};
-  size.flags = PPosition | PMinSize | PMaxSize;
-  size.x = x;
-  size.y = y;
-  size.min_width = size.max_width = layout.width;
-  size.min_height = size.max_height = layout.height;
-  XWMHints wm{};
-  wm.flags = InputHint | StateHint;
-  wm.input = True;
-  wm.initial_state = NormalState;
-  char name[] = "mswatchet", className[] = "mSwatchet";
-  XClassHint classHint{name, className};
-  XSetWMProperties(display, w, nullptr, nullptr, nullptr, 0, &size, &wm, &classHint);
-  Atom protocols[] = {atoms.wmDeleteWindow};
-  XSetWMProtocols(display, w, protocols, 1);
+  top_.emplace(c, TopLevelOf(layout, x, y));
+  const Window w = top_->Get();
   if (owner_)
-    XSetTransientForHint(display, w, owner_);
+    XSetTransientForHint(c.Dpy(), w, owner_);
   SetLongs(c, w, atoms.netWmWindowType, XA_ATOM, {static_cast<long>(atoms.netWmWindowTypeDialog)});
   SetLongs(c, w, atoms.netWmState, XA_ATOM, {static_cast<long>(atoms.netWmStateModal)});
-  SetLongs(c, w, atoms.netWmPid, XA_CARDINAL, {static_cast<long>(getpid())});
   SetWindowName(c, w, title);
 
   ControlLook message;
@@ -118,11 +105,11 @@ MessageBox::MessageBox(Session &session, Window owner, const Text &title, const 
   button_ = std::make_unique<ControlWindow>(session_, w, w, ok, [this] { Close(); });
 
   session_.loop.Register(w, w, *this);
-  XMapRaised(display, w);
+  XMapRaised(c.Dpy(), w);
 }
 
 MessageBox::~MessageBox() {
-  session_.loop.Unregister(window_.Get());
+  session_.loop.Unregister(top_->Get());
   button_.reset();
   text_.reset();
   Display *display = session_.connection.Dpy();
@@ -131,12 +118,12 @@ MessageBox::~MessageBox() {
     QuietRequests quiet(display);
     XSetInputFocus(display, owner_, RevertToParent, session_.loop.LastEventTime());
   }
-  window_.Reset();
+  top_.reset();
   XFlush(display);
 }
 
 void MessageBox::Run(const std::function<bool()> &stop) {
-  const EventLoop::Modal modal(session_.loop, window_.Get());
+  const EventLoop::Modal modal(session_.loop, top_->Get());
   session_.loop.RunUntil([&] { return closed_ || stop(); });
 }
 
@@ -145,7 +132,7 @@ void MessageBox::HandleEvent(XEvent &event) {
   case MapNotify: {
     // Keys must reach the dialog even without a window manager to give it the focus.
     QuietRequests quiet(session_.connection.Dpy());
-    XSetInputFocus(session_.connection.Dpy(), window_.Get(), RevertToParent,
+    XSetInputFocus(session_.connection.Dpy(), top_->Get(), RevertToParent,
                    session_.loop.LastEventTime());
     focused_ = true;
     break;
@@ -158,13 +145,10 @@ void MessageBox::HandleEvent(XEvent &event) {
       Close();
     break;
   }
-  case ClientMessage: {
-    const Atoms &atoms = session_.connection.Names();
-    if (event.xclient.message_type == atoms.wmProtocols && event.xclient.format == 32 &&
-        static_cast<Atom>(event.xclient.data.l[0]) == atoms.wmDeleteWindow)
+  case ClientMessage:
+    if (top_->Decode(event.xclient) == WmRequest::Close)
       Close();
     break;
-  }
   }
 }
 

@@ -4,9 +4,11 @@
 // keyboard and pointer input is dropped until it closes.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/text.h"
 #include "platform/x11/session.h"
+#include "platform/x11/top_level.h"
 
 namespace platform::x11 {
 
@@ -22,7 +24,7 @@ public:
 
   // Until the user closes it, or stop() holds.
   void Run(const std::function<bool()> &stop);
-  Window Handle() const { return window_.Get(); }
+  Window Handle() const { return top_->Get(); }
 
 private:
   void HandleEvent(XEvent &event) override;
@@ -30,8 +32,7 @@ private:
 
   Session &session_;
   Window owner_;
-  XftColorOwner background_;
-  WindowOwner window_;
+  std::optional<TopLevel> top_; // made once the text is measured
   std::unique_ptr<ControlWindow> text_, button_;
   bool closed_ = false;
   bool focused_ = false;

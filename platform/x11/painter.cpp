@@ -22,12 +22,6 @@ int LineHeight(XftFont *font) {
   return font->ascent + font->descent;
 }
 
-XftColorOwner Allocate(const Connection &connection, Colour colour) {
-  const Rgb16 rgb = ToRgb16(colour);
-  const XRenderColor value{rgb.red, rgb.green, rgb.blue, 0xFFFF};
-  return XftColorOwner(connection.Dpy(), connection.Vis(), connection.Cmap(), value);
-}
-
 // The UTF-16 units of the character starting at `i`: two for a surrogate pair.
 std::size_t CharacterLength(const Text &text, std::size_t i) {
   const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
@@ -36,6 +30,12 @@ std::size_t CharacterLength(const Text &text, std::size_t i) {
 }
 
 } // namespace
+
+XftColorOwner AllocateColour(const Connection &connection, Colour colour) {
+  const Rgb16 rgb = ToRgb16(colour);
+  const XRenderColor value{rgb.red, rgb.green, rgb.blue, 0xFFFF};
+  return XftColorOwner(connection.Dpy(), connection.Vis(), connection.Cmap(), value);
+}
 
 TextExtent MeasureLines(Display *display, XftFont *font, const std::vector<TextLine> &lines) {
   TextExtent extent;
@@ -69,7 +69,7 @@ void BackBuffer::Present(GC gc) const {
 }
 
 void Painter::Fill(const Box &box, Colour colour) const {
-  const XftColorOwner c = Allocate(connection_, colour);
+  const XftColorOwner c = AllocateColour(connection_, colour);
   if (c && box.width > 0 && box.height > 0)
     XftDrawRect(canvas_, c.Get(), box.x, box.y, static_cast<unsigned>(box.width),
                 static_cast<unsigned>(box.height));
@@ -86,7 +86,7 @@ void Painter::Frame(const Box &box, Colour topLeft, Colour bottomRight) const {
 
 void Painter::Lines(XftFont *font, const std::vector<TextLine> &lines, const Box &box,
                     Alignment alignment, bool centreVertically, Colour colour) const {
-  const XftColorOwner c = Allocate(connection_, colour);
+  const XftColorOwner c = AllocateColour(connection_, colour);
   if (!c || !font)
     return;
   Display *display = connection_.Dpy();

@@ -17,6 +17,9 @@ struct TextExtent {
   int width = 0, height = 0;
 };
 
+// An Xft colour for `colour`, system colours resolved.
+XftColorOwner AllocateColour(const Connection &connection, Colour colour);
+
 // The size the lines take in `font`: the widest line's advance, and one line height
 // (ascent + descent) per line.
 TextExtent MeasureLines(Display *display, XftFont *font, const std::vector<TextLine> &lines);

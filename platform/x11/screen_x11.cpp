@@ -1,11 +1,27 @@
 #include "platform/x11/screen_x11.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/x11/capture_area.h"
 #include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
+
+namespace {
+
+// Whether the square of `side` at (left, top) lies inside `outer`; in 64 bits, as the sums
+// overflow an int near its ends.
+bool Within(int left, int top, int side, const Square &outer) {
+  const auto inside = [](std::int64_t from, std::int64_t to, std::int64_t outerFrom,
+                         std::int64_t outerTo) { return from >= outerFrom && to <= outerTo; };
+  return outer.side > 0 &&
+         inside(left, std::int64_t{left} + side, outer.left,
+                std::int64_t{outer.left} + outer.side) &&
+         inside(top, std::int64_t{top} + side, outer.top, std::int64_t{outer.top} + outer.side);
+}
+
+} // namespace
 
 CaptureBuffer::CaptureBuffer(int side)
     : side_(side),
@@ -59,11 +75,40 @@ std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   return std::make_unique<CaptureBuffer>(side);
 }
 
+void DesktopContext::Expect(const Square &square) {
+  expected_ = square;
+  snapshot_.reset();
+}
+
 bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
   auto *capture = dynamic_cast<CaptureBuffer *>(&image);
   if (!capture)
     return false; // not one of ours: nothing to copy into
+  if (!Within(left, top, capture->Side(), expected_))
+    return Read(*capture, left, top);
+  if (!snapshot_) {
+    auto snapshot = std::make_unique<CaptureBuffer>(expected_.side);
+    if (!Read(*snapshot, expected_.left, expected_.top)) {
+      expected_ = {}; // from now on, as if nothing had been expected
+      return Read(*capture, left, top);
+    }
+    snapshot_ = std::move(snapshot);
+  }
+  // Only pixels on the screen are copied: the others keep what the capture held, as a read
+  // of its own would leave them.
   const auto area = CaptureOnScreen(left, top, capture->Side(), size_.Width(), size_.Height());
+  if (!area)
+    return false;
+  for (int row = 0; row < area->height; ++row)
+    for (int column = 0; column < area->width; ++column)
+      capture->Set(area->targetX + column, area->targetY + row,
+                   snapshot_->Pixel(area->sourceX + column - expected_.left,
+                                    area->sourceY + row - expected_.top));
+  return true;
+}
+
+bool DesktopContext::Read(CaptureBuffer &capture, int left, int top) const {
+  const auto area = CaptureOnScreen(left, top, capture.Side(), size_.Width(), size_.Height());
   if (!area)
     return false;
 
@@ -81,13 +126,13 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
 
   XImage &data = *pixels.Get();
   if (!connection_.Format().Valid()) {
-    DecodeColourMapped(data, *capture, area->targetX, area->targetY);
+    DecodeColourMapped(data, capture, area->targetX, area->targetY);
     return true;
   }
   for (int row = 0; row < area->height; ++row)
     for (int column = 0; column < area->width; ++column)
-      capture->Set(area->targetX + column, area->targetY + row,
-                   connection_.Format().Decode(XGetPixel(&data, column, row)));
+      capture.Set(area->targetX + column, area->targetY + row,
+                  connection_.Format().Decode(XGetPixel(&data, column, row)));
   return true;
 }
 
@@ -104,9 +149,7 @@ void DesktopContext::DecodeColourMapped(XImage &image, CaptureBuffer &capture, i
   for (int row = 0; row < image.height; ++row)
     for (int column = 0; column < image.width; ++column) {
       const XColor &c = colours[static_cast<std::size_t>(row) * image.width + column];
-      capture.Set(targetX + column, targetY + row,
-                  static_cast<Colour>(c.red >> 8) | static_cast<Colour>(c.green >> 8) << 8 |
-                      static_cast<Colour>(c.blue >> 8) << 16);
+      capture.Set(targetX + column, targetY + row, Rgb(c.red >> 8, c.green >> 8, c.blue >> 8));
     }
 }
 

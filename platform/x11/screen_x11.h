@@ -39,17 +39,23 @@ private:
   int width_ = 0, height_ = 0;
 };
 
+// Each read of the root is a round trip to the server, most of what a tick costs: an expected
+// square is read once, at the first copy inside it, and serves every copy inside it.
 class DesktopContext final : public ScreenContext {
 public:
   DesktopContext(const Connection &connection, const ScreenSize &size);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
+  void Expect(const Square &square) override;
 
 private:
+  bool Read(CaptureBuffer &capture, int left, int top) const;
   void DecodeColourMapped(XImage &image, CaptureBuffer &capture, int targetX, int targetY) const;
 
   const Connection &connection_;
   const ScreenSize &size_;
+  Square expected_;
+  std::unique_ptr<CaptureBuffer> snapshot_; // the expected square, once read
 };
 
 } // namespace platform::x11

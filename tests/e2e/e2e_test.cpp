@@ -89,7 +89,7 @@ struct Margins {
 class EndToEnd : public testing::Test {
 public:
   static void SetUpTestSuite() {
-    x = new XSession();
+    x = std::make_unique<XSession>();
     x->ShowPattern(Pattern(x->Width(), x->Height()));
     const char *which = std::getenv("MSW_E2E_PROGRAM");
     const std::string name = which ? which : "windows";
@@ -97,18 +97,15 @@ public:
       program =
           MakeWindowsProgram(std::getenv("MSW_WINDOWS_EXE"), std::getenv("MSW_WINDOWS_INSPECT"),
                              std::getenv("MSW_E2E_WINEPREFIX"), std::getenv("MSW_WINE_LOADER"),
-                             std::getenv("MSW_WINEARCH"))
-              .release();
+                             std::getenv("MSW_WINEARCH"));
     else
-      program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE")).release();
+      program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
     program->Start();
   }
 
   static void TearDownTestSuite() {
-    delete program;
-    program = nullptr;
-    delete x;
-    x = nullptr;
+    program.reset(); // before the display it shows on
+    x.reset();
   }
 
 protected:
@@ -196,13 +193,13 @@ protected:
     return {minX - inset, b.width - inset - 1 - maxX, minY - inset, b.height - inset - 1 - maxY};
   }
 
-  static XSession *x;
-  static ProgramUnderTest *program;
+  static std::unique_ptr<XSession> x;
+  static std::unique_ptr<ProgramUnderTest> program;
   WindowState window;
 };
 
-XSession *EndToEnd::x = nullptr;
-ProgramUnderTest *EndToEnd::program = nullptr;
+std::unique_ptr<XSession> EndToEnd::x;
+std::unique_ptr<ProgramUnderTest> EndToEnd::program;
 
 TEST_F(EndToEnd, WindowAtStart) {
   EXPECT_EQ(window.caption, "mSwatchet v1.04");

@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr platform::Colour Rgb(int r, int g, int b) {
-  return static_cast<platform::Colour>(r | g << 8 | b << 16);
-}
+using platform::Rgb;
 
 struct Row {
   int r, g, b;

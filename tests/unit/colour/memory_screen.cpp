@@ -35,6 +35,10 @@ std::unique_ptr<platform::CaptureImage> MemoryScreen::NewCapture(int side) {
   return std::make_unique<MemoryCapture>(side, capturesAlive_);
 }
 
+int MemoryScreen::Side(const platform::CaptureImage &image) {
+  return static_cast<const MemoryCapture &>(image).Side();
+}
+
 bool MemoryScreen::Copy(platform::CaptureImage &image, int left, int top) {
   if (failing_)
     return false;

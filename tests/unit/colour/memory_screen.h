@@ -12,6 +12,7 @@ public:
   void Set(int x, int y, platform::Colour c) { pixels_[Index(x, y)] = c; }
   void FailCopies() { failing_ = true; }
   int CapturesAlive() const { return capturesAlive_; }
+  static int Side(const platform::CaptureImage &image); // of one of its captures
 
   std::unique_ptr<platform::CaptureImage> NewCapture(int side) override;
   bool Copy(platform::CaptureImage &image, int left, int top) override;

@@ -5,9 +5,7 @@
 
 namespace {
 
-constexpr platform::Colour Rgb(int r, int g, int b) {
-  return static_cast<platform::Colour>(r | g << 8 | b << 16);
-}
+using platform::Rgb;
 
 TEST(GetColor2, SizeOneIsThePixelUnderThePointer) {
   MemoryScreen screen(1000, 600, Rgb(0, 0, 0));

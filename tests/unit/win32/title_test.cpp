@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/win32/title.h"
+#include "platform/title.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(DefaultTitle, FileNameCutAtItsFirstDotAndLowered) {
       {u"C:\\dir\\\u00C9T\u00C9.exe", u"\u00C9t\u00E9"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(platform::win32::TitleFromModulePath(c.path), c.title);
+    EXPECT_EQ(platform::TitleFromModulePath(c.path), c.title);
 }
 
 } // namespace

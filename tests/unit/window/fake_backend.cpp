@@ -1,5 +1,6 @@
 #include "fake_backend.h"
 
+#include <optional>
 #include <stdexcept>
 
 using namespace platform;
@@ -61,17 +62,28 @@ public:
   ~Desktop() override { ++b_.desktopDCsReleased; }
   std::unique_ptr<CaptureImage> NewCapture(int side) override { return b_.screen.NewCapture(side); }
   bool Copy(CaptureImage &image, int left, int top) override {
+    const int side = MemoryScreen::Side(image);
+    const bool inside = expected_ && left >= expected_->left && top >= expected_->top &&
+                        left + side <= expected_->left + expected_->side &&
+                        top + side <= expected_->top + expected_->side;
+    b_.copiesOutsideExpected += !inside;
     return b_.screen.Copy(image, left, top);
+  }
+  void Expect(const Square &square) override {
+    expected_ = square;
+    b_.expected.push_back(square);
   }
 
 private:
   FakeBackend &b_;
+  std::optional<Square> expected_;
 };
 
 } // namespace
 
-std::unique_ptr<FormPeer> FakeBackend::CreateForm(const FormDef &def, FormEvents events, bool) {
+std::unique_ptr<FormPeer> FakeBackend::CreateForm(const FormDef &def, FormEvents events) {
   formCaption = def.caption;
+  formOwnTaskbarButton = def.ownTaskbarButton;
   keyPress = events.onKeyPress;
   return std::make_unique<Form>(*this);
 }

@@ -30,6 +30,7 @@ public:
 
   // What the program did.
   Text formCaption;
+  bool formOwnTaskbarButton = false;
   int formCaptionWrites = 0;
   std::map<std::string, FakeControl> controls;
   std::function<void()> timer;
@@ -37,6 +38,8 @@ public:
   unsigned timerInterval = 0;
   std::function<void(char16_t &)> keyPress;
   int desktopDCsTaken = 0, desktopDCsReleased = 0, pointerReads = 0;
+  std::vector<platform::Square> expected; // what each context was told to expect
+  int copiesOutsideExpected = 0;          // copies a context was not told to expect
   Text clipboard = u"(untouched)";
   int clipboardClears = 0;
   std::vector<std::pair<Text, Text>> messages; // title, text
@@ -47,8 +50,7 @@ public:
   const Text &TextOf(const std::string &name) { return controls.at(name).text; }
 
   std::unique_ptr<platform::FormPeer> CreateForm(const platform::FormDef &def,
-                                                 platform::FormEvents events,
-                                                 bool ownTaskbarButton) override;
+                                                 platform::FormEvents events) override;
   void Run() override {}
   void Terminate() override {}
   std::unique_ptr<platform::ScreenContext> GetDesktopDC() override;

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 #include "fake_backend.h"
 #include "window/fswatchet.h"
 
 using platform::Colour;
+using platform::Rgb;
 
 namespace {
-
-constexpr Colour Rgb(int r, int g, int b) {
-  return static_cast<Colour>(r | g << 8 | b << 16);
-}
 
 class MainWindow : public testing::Test {
 protected:
@@ -52,6 +50,7 @@ protected:
 
 TEST_F(MainWindow, AfterCreation) {
   EXPECT_EQ(backend.formCaption, u"mSwatchet v1.04");
+  EXPECT_TRUE(backend.formOwnTaskbarButton) << "the application put the main form on the taskbar";
   EXPECT_EQ(backend.TextOf("LabelLock"), u"(Space to lock values)");
   EXPECT_TRUE(backend.timerEnabled);
   EXPECT_EQ(backend.timerInterval, 100u);
@@ -90,6 +89,20 @@ TEST_F(MainWindow, ATickShowsThreeSamplesAroundThePointer) {
   EXPECT_EQ(backend.desktopDCsReleased, 1);
   EXPECT_EQ(backend.pointerReads, 1); // all three samples use one reading
   EXPECT_FALSE(InTimer);
+}
+
+// The context may read the expected square once for the whole tick: it must hold every copy.
+TEST_F(MainWindow, ATickExpectsOneSquareThatHoldsItsCopies) {
+  for (const platform::Point p : {platform::Point{500, 300}, platform::Point{0, 0},
+                                  platform::Point{-120, 40}, platform::Point{999, 799}}) {
+    backend.expected.clear();
+    backend.pointer = p;
+    backend.Tick();
+    ASSERT_EQ(backend.expected.size(), 1u);
+    const platform::Square &s = backend.expected[0];
+    EXPECT_EQ(std::tuple(s.left, s.top, s.side), std::tuple(p.x - 10, p.y - 10, 21));
+  }
+  EXPECT_EQ(backend.copiesOutsideExpected, 0);
 }
 
 TEST_F(MainWindow, CaptionRulesDifferBetweenPanels) {

@@ -14,10 +14,6 @@ using namespace platform;
 
 namespace {
 
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
-
 // A different colour at nearly every pixel.
 Colour PatternAt(int x, int y) {
   return Rgb((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
@@ -73,11 +69,17 @@ protected:
     return PatternAt(x, y);
   }
 
+  bool AnyOnScreen(int left, int top, int side) const {
+    return left < width && top < height && left + side > 0 && top + side > 0;
+  }
+
   void ExpectSquare(int left, int top, int side) {
-    const auto dc = backend->GetDesktopDC();
-    const auto capture = dc->NewCapture(side);
-    const bool anyOnScreen = left < width && top < height && left + side > 0 && top + side > 0;
-    EXPECT_EQ(dc->Copy(*capture, left, top), anyOnScreen) << left << "," << top;
+    ExpectSquare(*backend->GetDesktopDC(), left, top, side);
+  }
+
+  void ExpectSquare(ScreenContext &dc, int left, int top, int side) {
+    const auto capture = dc.NewCapture(side);
+    EXPECT_EQ(dc.Copy(*capture, left, top), AnyOnScreen(left, top, side)) << left << "," << top;
     int wrong = 0;
     for (int row = 0; row < side; ++row)
       for (int column = 0; column < side; ++column)
@@ -105,6 +107,29 @@ TEST_F(CaptureTest, OffScreenPixelsStayWhite) {
   ExpectSquare(400, height - 4, 21);      // across the bottom edge
   ExpectSquare(-30, -30, 20);             // wholly off: nothing copied
   ExpectSquare(width, 0, 5);
+}
+
+// A tick's squares share a centre: the expected square, the largest, is read once and serves
+// the others with the pixels reads of their own would give; a square outside it is read anew.
+TEST_F(CaptureTest, AnExpectedSquareIsReadOnceForEveryCopyInside) {
+  Display *display = S().connection.Dpy();
+  for (const auto &[x, y] : {std::pair{500, 300}, std::pair{3, 4}, std::pair{width - 2, height - 1},
+                             std::pair{-5, 100}, std::pair{-30, -30}}) {
+    const auto dc = backend->GetDesktopDC();
+    const Square expected = SampleSquare(x, y, 20);
+    dc->Expect(expected);
+    const unsigned long before = NextRequest(display);
+    for (const int size : {1, 5, 20}) {
+      const auto [left, top, side] = SampleSquare(x, y, size);
+      ExpectSquare(*dc, left, top, side);
+    }
+    const bool read = AnyOnScreen(expected.left, expected.top, expected.side);
+    EXPECT_EQ(NextRequest(display) - before, read ? 1u : 0u) << x << "," << y;
+
+    ExpectSquare(*dc, x + 30, y, 5);
+    EXPECT_EQ(NextRequest(display) - before, (read ? 1u : 0u) + AnyOnScreen(x + 30, y, 5))
+        << "outside the expected square: a read of its own";
+  }
 }
 
 TEST_F(CaptureTest, CornerSamplesAverageOffScreenPixelsAsWhite) {

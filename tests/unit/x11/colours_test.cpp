@@ -8,10 +8,6 @@ using namespace platform;
 using platform::x11::ResolveColour;
 using platform::x11::ToRgb16;
 
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
-
 TEST(Colours, SystemColoursTakeTheClassicScheme) {
   EXPECT_EQ(ResolveColour(kClBtnFace), Rgb(240, 240, 240));
   EXPECT_EQ(ResolveColour(kClWindowText), Rgb(0, 0, 0));

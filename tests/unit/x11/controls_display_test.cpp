@@ -11,14 +11,10 @@ using namespace platform;
 
 namespace {
 
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
-
 class FormTest : public DisplayTest {
 protected:
   void Build(const FormDef &def) {
-    form = backend->CreateForm(def, FormEvents{}, true);
+    form = backend->CreateForm(def, FormEvents{});
     for (const ControlDef &c : def.controls)
       controls[c.name] = form->CreateControl(
           c, c.onClick.empty() ? std::function<void()>()

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include "display_fixture.h"
 #include "platform/x11/event_loop.h"
@@ -22,7 +23,7 @@ protected:
       ++closes;
       backend->Terminate();
     };
-    form = backend->CreateForm(def, events, true);
+    form = backend->CreateForm(def, events);
     for (const ControlDef &c : def.controls) {
       if (c.kind == ControlKind::Timer) {
         timer = form->CreateTimer(c, [this] { OnTick(); });
@@ -163,6 +164,13 @@ TEST_F(EventsTest, MessageBoxForOutsideReaders) {
     EXPECT_EQ(transientFor, top);
     EXPECT_EQ(Longs(box, "_NET_WM_WINDOW_TYPE"),
               std::vector<long>{static_cast<long>(Intern("_NET_WM_WINDOW_TYPE_DIALOG"))});
+    // The program's class and process, as on the form.
+    XClassHint classHint{};
+    EXPECT_TRUE(XGetClassHint(observer, box, &classHint));
+    EXPECT_STREQ(classHint.res_class, "mSwatchet");
+    XFree(classHint.res_name);
+    XFree(classHint.res_class);
+    EXPECT_EQ(Longs(box, "_NET_WM_PID"), std::vector<long>{getpid()});
     const Window text = ControlNamed(box, "MessageText");
     const Window ok = ControlNamed(box, "OK");
     EXPECT_NE(text, None);

@@ -5,11 +5,8 @@
 namespace {
 
 using platform::Colour;
+using platform::Rgb;
 using platform::x11::PixelFormat;
-
-constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) {
-  return r | g << 8 | b << 16;
-}
 
 struct DecodeCase {
   const char *what;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/title.h"
+#include "platform/title.h"
 
 namespace {
 
-using platform::x11::TitleFromExecutablePath;
+using platform::TitleFromModulePath;
 
 struct Case {
   Text path, title;
@@ -27,7 +27,7 @@ const Case kCases[] = {
 
 TEST(DefaultTitle, CutsAtTheFirstDotAndLowersAllButTheFirst) {
   for (const Case &c : kCases)
-    EXPECT_EQ(TitleFromExecutablePath(c.path), c.title) << platform::ToUtf8(c.path);
+    EXPECT_EQ(TitleFromModulePath(c.path), c.title) << platform::ToUtf8(c.path);
 }
 
 } // namespace

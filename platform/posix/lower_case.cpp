@@ -1,7 +1,11 @@
-#include "platform/x11/title.h"
+#include "platform/os.h"
 
-namespace platform::x11 {
+namespace platform {
 
+namespace {
+
+// Lower case for the letters of Latin-1, Latin Extended-A, Greek and Cyrillic; anything else
+// unchanged.
 char16_t LowerCase(char16_t c) {
   const auto plus = [c](int offset) { return static_cast<char16_t>(c + offset); };
   if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
@@ -26,16 +30,16 @@ char16_t LowerCase(char16_t c) {
   return c;
 }
 
-Text TitleFromExecutablePath(const Text &path) {
-  Text name = path.substr(path.find_last_of(u'/') + 1);
-  // The kernel marks a replaced or removed executable; that is not part of its name.
-  const Text deleted = u" (deleted)";
-  if (name.size() > deleted.size() && name.ends_with(deleted))
-    name.resize(name.size() - deleted.size());
-  name = name.substr(0, name.find(u'.'));
-  for (std::size_t i = 1; i < name.size(); ++i)
-    name[i] = LowerCase(name[i]);
-  return name;
+} // namespace
+
+Text LowerCase(Text text) {
+  for (char16_t &c : text)
+    c = LowerCase(c);
+  return text;
 }
 
-} // namespace platform::x11
+bool IsPathSeparator(char16_t c) {
+  return c == u'/';
+}
+
+} // namespace platform
