@@ -78,7 +78,7 @@ Backend &DefaultBackend() {
 void ReportFatalError(const std::string &message) noexcept {
   try {
     MessageBoxW(nullptr, win32::Wide(FromUtf8(message)),
-                win32::Wide(win32::TitleFromModulePath(ModuleFileName())), MB_OK | MB_ICONERROR);
+                win32::Wide(TitleFromModulePath(ModuleFileName())), MB_OK | MB_ICONERROR);
   } catch (...) {
     // Out of memory for the texts: the bare message still says why the program ends.
     MessageBoxA(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONERROR);

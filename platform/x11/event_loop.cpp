@@ -99,7 +99,6 @@ bool EventLoop::Wait(int timeoutMs) {
   }
   return ready != 0;
 }
-}
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {
   // After a wait that timed out there is nothing to read: the queue was empty before it and

@@ -86,6 +86,23 @@ protected:
     }
     return Run(args);
   }
+
+  // A MULTIPLE request for `pairs` (target, property, ...) kept in TEST_PAIRS on `requestor`;
+  // true once the owner has answered into that property.
+  bool AskMultiple(Window requestor, const std::vector<long> &pairs) {
+    const Atom property = Intern("TEST_PAIRS");
+    XChangeProperty(observer, requestor, property, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(pairs.data()),
+                    static_cast<int>(pairs.size()));
+    XConvertSelection(observer, Intern("CLIPBOARD"), Intern("MULTIPLE"), property, requestor,
+                      CurrentTime);
+    XFlush(observer);
+    XEvent reply{};
+    return PumpUntil([&] {
+             return XCheckTypedWindowEvent(observer, requestor, SelectionNotify, &reply) == True;
+           }) &&
+           reply.xselection.property == property;
+  }
 };
 
 TEST_F(ClipboardTest, OtherProgramsReadTheText) {
@@ -137,20 +154,10 @@ TEST_F(ClipboardTest, MultipleConvertsEachPair) {
   backend->ClipboardSetText(u"#ABCDEF");
   const Window requestor =
       XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
-  const Atom pairsProperty = Intern("TEST_PAIRS"), first = Intern("TEST_FIRST"),
-             second = Intern("TEST_SECOND");
-  const long pairs[] = {static_cast<long>(Intern("UTF8_STRING")), static_cast<long>(first),
-                        static_cast<long>(Intern("image/png")), static_cast<long>(second)};
-  XChangeProperty(observer, requestor, pairsProperty, Intern("ATOM_PAIR"), 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char *>(pairs), 4);
-  XConvertSelection(observer, Intern("CLIPBOARD"), Intern("MULTIPLE"), pairsProperty, requestor,
-                    CurrentTime);
-  XFlush(observer);
-  XEvent reply{};
-  ASSERT_TRUE(PumpUntil([&] {
-    return XCheckTypedWindowEvent(observer, requestor, SelectionNotify, &reply) == True;
-  }));
-  EXPECT_EQ(reply.xselection.property, pairsProperty);
+  const Atom first = Intern("TEST_FIRST"), second = Intern("TEST_SECOND");
+  ASSERT_TRUE(
+      AskMultiple(requestor, {static_cast<long>(Intern("UTF8_STRING")), static_cast<long>(first),
+                              static_cast<long>(Intern("image/png")), static_cast<long>(second)}));
   EXPECT_EQ(Bytes(requestor, "TEST_FIRST"), "#ABCDEF");
   const std::vector<long> answered = Longs(requestor, "TEST_PAIRS");
   ASSERT_EQ(answered.size(), 4u);
@@ -164,23 +171,13 @@ TEST_F(ClipboardTest, MultipleAnswersAtMostItsCapOfPairs) {
   backend->ClipboardSetText(u"#ABCDEF");
   const Window requestor =
       XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
-  const Atom pairsProperty = Intern("TEST_PAIRS"), into = Intern("TEST_INTO");
+  const Atom into = Intern("TEST_INTO");
   // Far more pairs than any real client asks for: the ones past the cap are refused.
   constexpr std::size_t cap = 4096, asked = cap + 100;
   std::vector<long> pairs;
   for (std::size_t i = 0; i < asked; ++i)
     pairs.insert(pairs.end(), {static_cast<long>(Intern("UTF8_STRING")), static_cast<long>(into)});
-  XChangeProperty(observer, requestor, pairsProperty, Intern("ATOM_PAIR"), 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char *>(pairs.data()),
-                  static_cast<int>(pairs.size()));
-  XConvertSelection(observer, Intern("CLIPBOARD"), Intern("MULTIPLE"), pairsProperty, requestor,
-                    CurrentTime);
-  XFlush(observer);
-  XEvent reply{};
-  ASSERT_TRUE(PumpUntil([&] {
-    return XCheckTypedWindowEvent(observer, requestor, SelectionNotify, &reply) == True;
-  }));
-  EXPECT_EQ(reply.xselection.property, pairsProperty);
+  ASSERT_TRUE(AskMultiple(requestor, pairs));
   EXPECT_EQ(Bytes(requestor, "TEST_INTO"), "#ABCDEF");
   const std::vector<long> answered = Longs(requestor, "TEST_PAIRS");
   ASSERT_EQ(answered.size(), 2 * asked);
