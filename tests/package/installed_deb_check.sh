@@ -28,7 +28,8 @@ export DISPLAY=":$display"
 mSwatchet &
 program=$!
 cleanup() {
-  kill "$program" 2>/dev/null || true
+  # The program first: it ends on SIGTERM as on closing its window, while the display is there.
+  kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
