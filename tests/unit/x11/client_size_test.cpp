@@ -14,28 +14,19 @@ struct Case {
   ClientSize expected;
 };
 
+// Columns: stored client width and height; outer min width, min height, max width, max height.
+// clang-format off
 const Case kCases[] = {
     {"outer size fixed: the client is fixed at its stored size",
-     184,
-     122,
-     200,
-     160,
-     200,
-     160,
-     {184, 122, 184, 122, 184, 122}},
+     184, 122, 200, 160, 200, 160, {184, 122, 184, 122, 184, 122}},
     {"only the width fixed", 184, 122, 200, 0, 200, 0, {184, 122, 184, 0, 184, 0}},
     {"outer bounds that do not fix the size say nothing about the client",
-     184,
-     122,
-     100,
-     100,
-     300,
-     300,
-     {184, 122, 0, 0, 0, 0}},
+     184, 122, 100, 100, 300, 300, {184, 122, 0, 0, 0, 0}},
     {"a minimum alone", 184, 122, 200, 160, 0, 0, {184, 122, 0, 0, 0, 0}},
     {"no constraints", 300, 200, 0, 0, 0, 0, {300, 200, 0, 0, 0, 0}},
     {"an empty stored size still makes a window", 0, -5, 0, 0, 0, 0, {1, 1, 0, 0, 0, 0}},
 };
+// clang-format on
 
 TEST(ClientSize, TheXWindowIsTheStoredClientArea) {
   for (const Case &c : kCases) {
