@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/os.h"
+#include "platform/screencast/token_file.h"
 #include "platform/title.h"
 #include "platform/x11/form_x11.h"
 #include "platform/x11/message_box_x11.h"
@@ -17,10 +18,17 @@ namespace {
 // the program never seems to hang.
 constexpr int kHandOverLimitMs = 1000;
 
+void ReportNotice(const std::string &line) {
+  std::fputs(("mSwatchet: " + line + "\n").c_str(), stderr);
+}
+
 } // namespace
 
 X11Backend::X11Backend(const char *displayName) : session_(displayName) {
   session_.loop.WakeOn(signals_.WakeFd());
+  if (screencast::WaylandSession() && !RootReadable(session_.connection))
+    screencast_ =
+        std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), ReportNotice);
 }
 
 X11Backend::~X11Backend() {
@@ -42,10 +50,20 @@ void X11Backend::Run() {
 }
 
 std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
+  if (screencast_)
+    return std::make_unique<screencast::StreamContext>(screencast_->Store());
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize);
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {
+  if (screencast_) {
+    const auto pointer = screencast_->Store().Pointer();
+    if (pointer) {
+      position.x = pointer->x;
+      position.y = pointer->y;
+    }
+    return pointer.has_value();
+  }
   const Connection &c = session_.connection;
   Window root, child;
   int rootX = 0, rootY = 0, x, y;

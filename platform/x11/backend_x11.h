@@ -1,7 +1,10 @@
 #pragma once
 // The X11 back end: forms and controls as X windows, the root window as the screen, the
 // CLIPBOARD selection and message boxes, all driven by one event loop.
+#include <memory>
+
 #include "platform/gui.h"
+#include "platform/screencast/screencast_source.h"
 #include "platform/x11/session.h"
 #include "platform/x11/stop_signals.h"
 
@@ -30,6 +33,8 @@ private:
 
   Session session_;
   StopSignals signals_; // end the loop as Terminate() does
+  // On a Wayland session, where the root cannot be read: the screen and pointer instead.
+  std::unique_ptr<screencast::ScreencastSource> screencast_;
   bool quit_ = false;
 };
 

@@ -1,41 +1,11 @@
 #include "platform/x11/screen_x11.h"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "platform/x11/capture_area.h"
 #include "platform/x11/x_errors.h"
 
 namespace platform::x11 {
-
-namespace {
-
-// Whether the square of `side` at (left, top) lies inside `outer`; in 64 bits, as the sums
-// overflow an int near its ends.
-bool Within(int left, int top, int side, const Square &outer) {
-  const auto inside = [](std::int64_t from, std::int64_t to, std::int64_t outerFrom,
-                         std::int64_t outerTo) { return from >= outerFrom && to <= outerTo; };
-  return outer.side > 0 &&
-         inside(left, std::int64_t{left} + side, outer.left,
-                std::int64_t{outer.left} + outer.side) &&
-         inside(top, std::int64_t{top} + side, outer.top, std::int64_t{outer.top} + outer.side);
-}
-
-} // namespace
-
-CaptureBuffer::CaptureBuffer(int side)
-    : side_(side),
-      pixels_(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), kWhite) {}
-
-Colour CaptureBuffer::Pixel(int column, int row) const {
-  if (column < 0 || row < 0 || column >= side_ || row >= side_)
-    return kWhite;
-  return pixels_[static_cast<std::size_t>(row) * side_ + column];
-}
-
-void CaptureBuffer::Set(int column, int row, Colour colour) {
-  pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
-}
 
 ScreenSize::ScreenSize(const Connection &connection, EventLoop &loop)
     : connection_(connection), loop_(loop) {
@@ -84,7 +54,7 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
   auto *capture = dynamic_cast<CaptureBuffer *>(&image);
   if (!capture)
     return false; // not one of ours: nothing to copy into
-  if (!Within(left, top, capture->Side(), expected_))
+  if (!SquareWithin(left, top, capture->Side(), expected_))
     return Read(*capture, left, top);
   if (!snapshot_) {
     auto snapshot = std::make_unique<CaptureBuffer>(expected_.side);
@@ -151,6 +121,13 @@ void DesktopContext::DecodeColourMapped(XImage &image, CaptureBuffer &capture, i
       const XColor &c = colours[static_cast<std::size_t>(row) * image.width + column];
       capture.Set(targetX + column, targetY + row, Rgb(c.red >> 8, c.green >> 8, c.blue >> 8));
     }
+}
+
+bool RootReadable(const Connection &connection) {
+  QuietRequests quiet(connection.Dpy());
+  const ImageOwner pixel(
+      nullptr, XGetImage(connection.Dpy(), connection.Root(), 0, 0, 1, 1, AllPlanes, ZPixmap));
+  return static_cast<bool>(pixel);
 }
 
 } // namespace platform::x11

@@ -1,24 +1,13 @@
 #pragma once
 // The desktop as a screen context: squares of the root window read into capture images.
-#include <vector>
+#include <memory>
 
+#include "platform/capture_buffer.h"
 #include "platform/screen.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 
 namespace platform::x11 {
-
-class CaptureBuffer final : public CaptureImage {
-public:
-  explicit CaptureBuffer(int side);
-  Colour Pixel(int column, int row) const override; // white outside the square
-  void Set(int column, int row, Colour colour);
-  int Side() const { return side_; }
-
-private:
-  int side_;
-  std::vector<Colour> pixels_;
-};
 
 // The root window's size, kept up to date from its ConfigureNotify events, so that a tick does
 // not pay a round trip to the server to learn it.
@@ -57,5 +46,9 @@ private:
   Square expected_;
   std::unique_ptr<CaptureBuffer> snapshot_; // the expected square, once read
 };
+
+// Whether the root's pixels can be read at all: not under a Wayland compositor, whose X server
+// keeps no root image.
+bool RootReadable(const Connection &connection);
 
 } // namespace platform::x11
