@@ -123,7 +123,6 @@ struct ScreencastSource::Worker {
       self.Failed(error, nullptr);
       return;
     }
-    g_signal_connect(self.session, "closed", G_CALLBACK(OnClosed), &self);
     xdp_session_start(self.session, nullptr, self.cancellable, OnStarted, &self);
   }
 
@@ -134,6 +133,8 @@ struct ScreencastSource::Worker {
       self.Failed(error, nullptr);
       return;
     }
+    // Only a cast that started can end; a refused one closes its session too.
+    g_signal_connect(self.session, "closed", G_CALLBACK(OnClosed), &self);
     // A token serves one start: keep the new one for the next.
     if (char *token = xdp_session_get_restore_token(self.session)) {
       WriteToken(self.tokenPath, token);
