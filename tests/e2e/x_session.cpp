@@ -13,15 +13,6 @@
 
 namespace {
 
-int Shift(unsigned long mask) {
-  int s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-
 // Windows come and go while the suite looks (a message box closing): a request on one that is
 // gone is no reason to end the test, as Xlib's default handler would.
 int IgnoreVanishedWindows(Display *dpy, XErrorEvent *e) {
@@ -96,8 +87,8 @@ Rgb XSession::Pixel(int x, int y) {
     throw std::runtime_error("cannot read the screen");
   const unsigned long p = XGetPixel(image, 0, 0);
   const auto channel = [&](unsigned long mask) {
-    return static_cast<int>((p & mask) >> Shift(mask)) * 255 /
-           static_cast<int>(mask >> Shift(mask));
+    return static_cast<int>((p & mask) >> test_support::MaskShift(mask)) * 255 /
+           static_cast<int>(mask >> test_support::MaskShift(mask));
   };
   const Rgb c =
       MakeRgb(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));

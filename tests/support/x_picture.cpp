@@ -6,9 +6,7 @@
 
 namespace test_support {
 
-namespace {
-
-int Shift(unsigned long mask) {
+int MaskShift(unsigned long mask) {
   int s = 0;
   while (mask && !(mask & 1)) {
     mask >>= 1;
@@ -16,8 +14,6 @@ int Shift(unsigned long mask) {
   }
   return s;
 }
-
-} // namespace
 
 Window CreatePictureWindow(Display *display, int width, int height,
                            const std::function<std::uint32_t(int x, int y)> &colourAt) {
@@ -29,8 +25,8 @@ Window CreatePictureWindow(Display *display, int width, int height,
   const Pixmap pixmap = XCreatePixmap(display, root, width, height, depth);
   XImage *image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
   image->data = static_cast<char *>(malloc(static_cast<size_t>(image->bytes_per_line) * height));
-  const int rs = Shift(visual->red_mask), gs = Shift(visual->green_mask),
-            bs = Shift(visual->blue_mask);
+  const int rs = MaskShift(visual->red_mask), gs = MaskShift(visual->green_mask),
+            bs = MaskShift(visual->blue_mask);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = colourAt(x, y);
