@@ -1,9 +1,9 @@
 # What users install: from a native build a Debian package, from a Windows build a zip.
 # `cpack` in the build tree makes them; scripts/package runs it for both.
-set(CPACK_PACKAGE_NAME mswatchet)
-set(CPACK_PACKAGE_VENDOR "The mSwatchet developers")
+set(CPACK_PACKAGE_NAME ${msw_product_id})
+set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} developers")
 set(CPACK_PACKAGE_CONTACT
-    "mSwatchet maintainers <maintainers@users.noreply.c-seed-0d9b4883.example>")
+    "${PROJECT_NAME} maintainers <maintainers@users.noreply.c-seed-0d9b4883.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour sampler: the colour under the mouse pointer")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
@@ -14,7 +14,7 @@ if(WIN32)
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
   install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "mSwatchet-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
 else()
   include(GNUInstallDirs)
   set(doc_dir "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
@@ -23,20 +23,22 @@ else()
   # Debian keeps the changelog and the manual page compressed, without a time stamp.
   find_program(MSW_GZIP gzip REQUIRED)
   set(compressed)
-  foreach(pair "resources/debian/changelog|changelog.Debian.gz" "resources/mSwatchet.1|mSwatchet.1.gz")
+  set(man_page "${PROJECT_NAME}.1")
+  foreach(pair "${PROJECT_SOURCE_DIR}/resources/debian/changelog|changelog.Debian.gz"
+               "${MSW_GENERATED_DIR}/${man_page}|${man_page}.gz")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 source)
     list(GET pair 1 output)
     add_custom_command(
       OUTPUT "${CMAKE_BINARY_DIR}/packaging/${output}"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/packaging"
-      COMMAND "${MSW_GZIP}" -9nc "${PROJECT_SOURCE_DIR}/${source}" > "${CMAKE_BINARY_DIR}/packaging/${output}"
-      DEPENDS "${PROJECT_SOURCE_DIR}/${source}")
+      COMMAND "${MSW_GZIP}" -9nc "${source}" > "${CMAKE_BINARY_DIR}/packaging/${output}"
+      DEPENDS "${source}")
     list(APPEND compressed "${CMAKE_BINARY_DIR}/packaging/${output}")
   endforeach()
   add_custom_target(msw_packaging_files ALL DEPENDS ${compressed})
   install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz" DESTINATION "${doc_dir}")
-  install(FILES "${CMAKE_BINARY_DIR}/packaging/mSwatchet.1.gz"
+  install(FILES "${CMAKE_BINARY_DIR}/packaging/${man_page}.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
   set(CPACK_GENERATOR DEB)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "identity.h"
 #include "platform/os.h"
 #include "platform/screencast/token_file.h"
 #include "platform/title.h"
@@ -117,7 +118,7 @@ Backend &DefaultBackend() {
 
 void ReportFatalError(const std::string &message) noexcept {
   // One line, even for a message of several (a system error's).
-  std::fputs("mSwatchet: ", stderr);
+  std::fputs(MSW_PRODUCT_NAME ": ", stderr);
   for (const char c : message)
     std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
   std::fputc('\n', stderr);

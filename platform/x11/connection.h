@@ -9,7 +9,7 @@
 
 namespace platform::x11 {
 
-// No display to show the program on; what() is the one line to print after "mSwatchet: ".
+// No display to show the program on; what() is the one line to print after the product name.
 class DisplayUnavailable : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "identity.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -69,14 +71,14 @@ int OnError(Display *display, XErrorEvent *error) {
   }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "mSwatchet: X error: %s (request %u.%u, resource 0x%lx)\n", text,
+  std::fprintf(stderr, MSW_PRODUCT_NAME ": X error: %s (request %u.%u, resource 0x%lx)\n", text,
                static_cast<unsigned>(error->request_code), static_cast<unsigned>(error->minor_code),
                error->resourceid);
   return 0;
 }
 
 int OnConnectionLost(Display *) {
-  static const char message[] = "mSwatchet: lost the connection to the display\n";
+  static const char message[] = MSW_PRODUCT_NAME ": lost the connection to the display\n";
   // Nothing more may be done with Xlib now; skip the exit handlers that would use it.
   (void)!write(STDERR_FILENO, message, sizeof message - 1);
   _exit(1);

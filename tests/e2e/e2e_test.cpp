@@ -11,11 +11,15 @@
 
 #include "colour/colour_text.h"
 #include "platform/text.h"
-#include "process.h"
 #include "program_under_test.h"
 #include "test_pattern.h"
+#include "tests/support/process.h"
 #include "x_resources.h"
 #include "x_session.h"
+
+using test_support::ChildProcess;
+using test_support::RunCapture;
+using test_support::RunResult;
 
 namespace {
 
@@ -410,15 +414,14 @@ TEST(StartUp, FailuresAreOneLineAndExitCodeOne) {
   }
   const struct {
     const char *what;
-    Env env;
+    test_support::Env env;
     const char *says;
   } cases[] = {{"no display", {{"DISPLAY", ""}}, "mSwatchet: no display"},
                {"a font configuration without fonts",
                 {{"FONTCONFIG_FILE", noFonts}},
                 "mSwatchet: No font can be opened"}};
   for (const auto &c : cases) {
-    // stderr into the captured output.
-    const RunResult r = RunCapture({"sh", "-c", "exec \"$0\" 2>&1", exe}, c.env);
+    const RunResult r = RunCapture({exe}, c.env, 30, test_support::ErrorOutput::IntoOut);
     EXPECT_EQ(r.status, 1) << c.what << ":\n" << r.out;
     EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << c.what << ":\n" << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ":\n" << r.out;
@@ -436,7 +439,7 @@ TEST(StopSignals, EndTheProgramAsClosingItsWindowDoes) {
     ChildProcess program({exe});
     ASSERT_TRUE(WaitFor([&] { return session.FindTopLevel("mSwatchet v1.04") != 0; }, 30))
         << "signal " << signal;
-    kill(program.Pid(), signal);
+    program.Signal(signal);
     EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5)) << "signal " << signal;
     EXPECT_EQ(program.Stop(), 0) << "signal " << signal;
     ASSERT_TRUE(WaitFor([&] { return session.FindTopLevel("mSwatchet v1.04") == 0; }, 5));

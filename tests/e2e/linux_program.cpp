@@ -5,8 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "process.h"
 #include "program_under_test.h"
+#include "tests/support/process.h"
+#include "tests/support/x_property.h"
 #include "x_session.h"
 
 namespace {
@@ -27,7 +28,7 @@ public:
   std::string Name() const override { return "linux"; }
 
   void Start() override {
-    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{exe_});
+    child_ = std::make_unique<test_support::ChildProcess>(std::vector<std::string>{exe_});
     if (!WaitFor([this] { return ReadWindow().has_value(); }, 30))
       throw std::runtime_error("the program's window did not appear");
   }
@@ -119,16 +120,7 @@ public:
   }
 
 private:
-  std::vector<Window> Children(Window w) {
-    std::vector<Window> out;
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(dpy_, w, &root, &parent, &children, &n) && children) {
-      out.assign(children, children + n);
-      XFree(children);
-    }
-    return out;
-  }
+  std::vector<Window> Children(Window w) { return test_support::ChildWindows(dpy_, w); }
 
   Window TopLevel(const std::string &name) {
     for (const Window w : Children(DefaultRootWindow(dpy_))) {
@@ -140,20 +132,7 @@ private:
   }
 
   std::string Property(Window w, const char *name) {
-    const Atom atom = XInternAtom(dpy_, name, False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    std::string value;
-    if (XGetWindowProperty(dpy_, w, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-      if (format == 8)
-        value.assign(reinterpret_cast<char *>(data), count);
-      XFree(data);
-    }
-    return value;
+    return test_support::PropertyBytes(dpy_, w, XInternAtom(dpy_, name, False));
   }
 
   std::string NameOf(Window w) {
@@ -163,7 +142,7 @@ private:
 
   std::string exe_;
   Display *dpy_;
-  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<test_support::ChildProcess> child_;
 };
 
 } // namespace

@@ -1,10 +1,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "process.h"
 #include "program_under_test.h"
+#include "tests/support/process.h"
 #include "window/fswatchet.h"
 #include "x_session.h"
+
+using test_support::ChildProcess;
+using test_support::RunCapture;
+using test_support::RunResult;
 
 namespace {
 
@@ -33,7 +37,8 @@ public:
   void Start() override {
     // A new prefix is made on first use, which takes a while; do it before the clock starts.
     RunCapture({wine_, "wineboot", "-i"}, env_, 180);
-    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{wine_, exe_}, env_);
+    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{wine_, exe_},
+                                            test_support::SpawnOptions{.env = env_});
     if (!WaitFor([this] { return ReadWindow().has_value(); }, 60))
       throw std::runtime_error("the program's window did not appear");
   }
@@ -134,7 +139,7 @@ private:
   }
 
   std::string exe_, inspector_, wine_;
-  Env env_;
+  test_support::Env env_;
   std::unique_ptr<ChildProcess> child_;
 };
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/x_property.h"
+
 std::optional<ResourceCounts> XResourcesOfProcess(Display *dpy, pid_t pid) {
   XResClientIdSpec all{0, XRES_CLIENT_ID_PID_MASK};
   long count = 0;
@@ -24,10 +26,8 @@ std::optional<ResourceCounts> XResourcesOfProcess(Display *dpy, pid_t pid) {
     if (!result)
       result.emplace();
     for (int t = 0; t < types; ++t) {
-      char *name = XGetAtomName(dpy, resources[t].resource_type);
-      (*result)[name ? name : "?"] += resources[t].count;
-      if (name)
-        XFree(name);
+      const std::string name = test_support::AtomName(dpy, resources[t].resource_type);
+      (*result)[name.empty() ? "?" : name] += resources[t].count;
     }
     XFree(resources);
   }

@@ -8,16 +8,10 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
+#include "tests/support/x_picture.h"
+#include "tests/support/x_property.h"
 
-int Shift(unsigned long mask) {
-  int s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
+namespace {
 
 // Windows come and go while the suite looks (a message box closing): a request on one that is
 // gone is no reason to end the test, as Xlib's default handler would.
@@ -50,36 +44,9 @@ XSession::~XSession() {
 }
 
 void XSession::ShowPattern(const std::vector<Rgb> &pixels) {
-  const int screen = DefaultScreen(dpy_);
-  Visual *visual = DefaultVisual(dpy_, screen);
-  const int depth = DefaultDepth(dpy_, screen);
-  const Window root = RootWindow(dpy_, screen);
-
-  // The pattern lives in the window's background pixmap, so the server repaints it by itself.
-  const Pixmap pixmap = XCreatePixmap(dpy_, root, width_, height_, depth);
-  XImage *image = XCreateImage(dpy_, visual, depth, ZPixmap, 0, nullptr, width_, height_, 32, 0);
-  image->data = static_cast<char *>(malloc(static_cast<size_t>(image->bytes_per_line) * height_));
-  const int rs = Shift(visual->red_mask), gs = Shift(visual->green_mask),
-            bs = Shift(visual->blue_mask);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const Rgb c = pixels[static_cast<size_t>(y) * width_ + x];
-      XPutPixel(image, x, y,
-                (static_cast<unsigned long>(c & 0xFF) << rs) |
-                    (static_cast<unsigned long>((c >> 8) & 0xFF) << gs) |
-                    (static_cast<unsigned long>((c >> 16) & 0xFF) << bs));
-    }
-  const GC gc = XCreateGC(dpy_, pixmap, 0, nullptr);
-  XPutImage(dpy_, pixmap, gc, image, 0, 0, 0, 0, width_, height_);
-  XFreeGC(dpy_, gc);
-  XDestroyImage(image);
-
-  XSetWindowAttributes attributes{};
-  attributes.background_pixmap = pixmap;
-  attributes.override_redirect = True;
-  pattern_ = XCreateWindow(dpy_, root, 0, 0, width_, height_, 0, depth, InputOutput, visual,
-                           CWBackPixmap | CWOverrideRedirect, &attributes);
-  XFreePixmap(dpy_, pixmap);
+  pattern_ = test_support::CreatePictureWindow(dpy_, width_, height_, [&](int x, int y) {
+    return pixels[static_cast<size_t>(y) * width_ + x];
+  });
   XStoreName(dpy_, pattern_, "mSwatchet test pattern");
   XMapWindow(dpy_, pattern_);
   XLowerWindow(dpy_, pattern_);
@@ -120,8 +87,8 @@ Rgb XSession::Pixel(int x, int y) {
     throw std::runtime_error("cannot read the screen");
   const unsigned long p = XGetPixel(image, 0, 0);
   const auto channel = [&](unsigned long mask) {
-    return static_cast<int>((p & mask) >> Shift(mask)) * 255 /
-           static_cast<int>(mask >> Shift(mask));
+    return static_cast<int>((p & mask) >> test_support::MaskShift(mask)) * 255 /
+           static_cast<int>(mask >> test_support::MaskShift(mask));
   };
   const Rgb c =
       MakeRgb(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));
@@ -141,16 +108,10 @@ Window FindNamed(Display *dpy, Window w, const std::string &name, int depth) {
   }
   if (depth == 0)
     return 0;
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  Window result = 0;
-  if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !result; ++i)
-      result = FindNamed(dpy, children[i], name, depth - 1);
-    if (children)
-      XFree(children);
-  }
-  return result;
+  for (const Window child : test_support::ChildWindows(dpy, w))
+    if (const Window found = FindNamed(dpy, child, name, depth - 1))
+      return found;
+  return 0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "colour/sampling.h"
 #include "display_fixture.h"
 #include "platform/x11/x_errors.h"
+#include "tests/support/x_picture.h"
 
 #include <X11/Xatom.h>
 
@@ -27,27 +28,7 @@ protected:
     width = DisplayWidth(observer, screen);
     height = DisplayHeight(observer, screen);
     ASSERT_EQ(DefaultDepth(observer, screen), 24);
-    const Window root = RootWindow(observer, screen);
-    const Pixmap pixmap = XCreatePixmap(observer, root, width, height, 24);
-    XImage *image = XCreateImage(observer, DefaultVisual(observer, screen), 24, ZPixmap, 0, nullptr,
-                                 width, height, 32, 0);
-    image->data = static_cast<char *>(malloc(static_cast<size_t>(image->bytes_per_line) * height));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Colour c = PatternAt(x, y);
-        XPutPixel(image, x, y, (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16));
-      }
-    const GC gc = XCreateGC(observer, pixmap, 0, nullptr);
-    XPutImage(observer, pixmap, gc, image, 0, 0, 0, 0, width, height);
-    XFreeGC(observer, gc);
-    XDestroyImage(image);
-    XSetWindowAttributes attributes{};
-    attributes.background_pixmap = pixmap;
-    attributes.override_redirect = True;
-    pattern = XCreateWindow(observer, root, 0, 0, width, height, 0, 24, InputOutput,
-                            DefaultVisual(observer, screen), CWBackPixmap | CWOverrideRedirect,
-                            &attributes);
-    XFreePixmap(observer, pixmap);
+    pattern = test_support::CreatePictureWindow(observer, width, height, PatternAt);
     XMapWindow(observer, pattern);
     XSync(observer, False);
     ASSERT_TRUE(WaitForPattern());

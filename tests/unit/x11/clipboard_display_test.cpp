@@ -1,12 +1,6 @@
 // The clipboard as other programs read it: xclip, a MULTIPLE request, a clipboard manager.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,70 +9,41 @@
 
 #include "display_fixture.h"
 #include "platform/x11/event_loop.h"
-
-extern char **environ;
+#include "tests/support/process.h"
+#include "tests/support/x_property.h"
 
 using namespace platform;
+using test_support::RunResult;
 
 namespace {
-
-struct Outcome {
-  int status = -1; // exit code; -1 when it did not end in time
-  std::string out;
-};
 
 class ClipboardTest : public DisplayTest {
 protected:
   // Runs a command while the back end's loop answers its requests.
-  Outcome Run(std::vector<std::string> args) {
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    // xclip explains refusals on stderr; the exit code is what the tests look at.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char *> argv;
-    for (std::string &a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    Outcome outcome;
-    if (spawned != 0) {
-      close(pipeFds[0]);
-      ADD_FAILURE() << "cannot run " << args[0];
-      return outcome;
+  RunResult Run(const std::vector<std::string> &args) {
+    try {
+      // xclip explains refusals on stderr; the exit code is what the tests look at.
+      test_support::ChildProcess child(
+          args, {.env = {}, .captureOut = true, .err = test_support::ErrorOutput::Discard});
+      const bool ended = PumpUntil(
+          [&] {
+            child.ReadOutput();
+            return !child.Running();
+          },
+          5000);
+      if (!ended) {
+        child.Kill();
+        return {-1, child.Out()};
+      }
+      child.ReadOutput(); // what it wrote before it ended
+      return {child.ExitCode(), child.Out()};
+    } catch (const std::exception &e) {
+      ADD_FAILURE() << e.what();
+      return {};
     }
-    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-    int status = 0;
-    const auto drain = [&] {
-      char buffer[256];
-      ssize_t n;
-      while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        outcome.out.append(buffer, static_cast<size_t>(n));
-    };
-    const bool ended = PumpUntil(
-        [&] {
-          drain();
-          return waitpid(pid, &status, WNOHANG) == pid;
-        },
-        5000);
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    } else {
-      drain();
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    }
-    close(pipeFds[0]);
-    return outcome;
   }
 
-  Outcome Xclip(const char *target = nullptr) {
+  RunResult Xclip(const char *target = nullptr) {
     std::vector<std::string> args = {"xclip", "-o", "-selection", "clipboard"};
     if (target) {
       args.push_back("-t");
@@ -107,7 +72,7 @@ protected:
 
 TEST_F(ClipboardTest, OtherProgramsReadTheText) {
   backend->ClipboardSetText(u"#C86432");
-  const Outcome utf8 = Xclip();
+  const RunResult utf8 = Xclip();
   EXPECT_EQ(utf8.status, 0);
   EXPECT_EQ(utf8.out, "#C86432");
 
@@ -127,7 +92,7 @@ TEST_F(ClipboardTest, OtherProgramsReadTheText) {
 TEST_F(ClipboardTest, ClearedMeansNothingToRead) {
   backend->ClipboardSetText(u"#000000");
   backend->ClipboardClear();
-  const Outcome o = Xclip();
+  const RunResult o = Xclip();
   EXPECT_NE(o.status, 0);
   EXPECT_EQ(o.out, "");
   backend->ClipboardClear(); // twice is fine
@@ -229,26 +194,13 @@ private:
     if (WaitFor(d, w, SelectionRequest, request) && answers_) {
       const XSelectionRequestEvent r = request.xselectionrequest;
       // The owner named the targets to keep; take the first.
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char *data = nullptr;
-      XGetWindowProperty(d, r.requestor, r.property, 0, 64, False, XA_ATOM, &type, &format, &count,
-                         &after, &data);
-      const Atom target = data && count ? reinterpret_cast<Atom *>(data)[0] : None;
-      if (data)
-        XFree(data);
+      const std::vector<Atom> targets = test_support::PropertyAtoms(d, r.requestor, r.property);
+      const Atom target = targets.empty() ? None : targets[0];
       const Atom into = XInternAtom(d, "SAVED", False);
       XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), target, into, w, CurrentTime);
       XEvent converted{};
-      if (WaitFor(d, w, SelectionNotify, converted) && converted.xselection.property == into) {
-        XGetWindowProperty(d, w, into, 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data);
-        if (data) {
-          saved_.assign(reinterpret_cast<char *>(data), count);
-          XFree(data);
-        }
-      }
+      if (WaitFor(d, w, SelectionNotify, converted) && converted.xselection.property == into)
+        saved_ = test_support::PropertyBytes(d, w, into);
       XEvent done{};
       done.xselection.type = SelectionNotify;
       done.xselection.requestor = r.requestor;

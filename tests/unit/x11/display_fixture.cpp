@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/x11/event_loop.h"
+#include "tests/support/x_property.h"
 
 using namespace platform;
 using namespace platform::x11;
@@ -55,53 +56,17 @@ Atom DisplayTest::Intern(const char *name) {
   return XInternAtom(observer, name, False);
 }
 
-namespace {
-
-struct Property {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned char *data = nullptr;
-  ~Property() {
-    if (data)
-      XFree(data);
-  }
-};
-
-void Read(Display *d, Window w, Atom property, Property &out) {
-  unsigned long after = 0;
-  XGetWindowProperty(d, w, property, 0, 1 << 20, False, AnyPropertyType, &out.type, &out.format,
-                     &out.count, &after, &out.data);
-}
-
-} // namespace
-
 std::string DisplayTest::Bytes(Window w, const char *property) {
-  Property p;
-  Read(observer, w, Intern(property), p);
-  if (!p.data || p.format != 8)
-    return {};
-  return std::string(reinterpret_cast<const char *>(p.data), p.count);
+  return test_support::PropertyBytes(observer, w, Intern(property));
 }
 
 std::vector<long> DisplayTest::Longs(Window w, const char *property) {
-  Property p;
-  Read(observer, w, Intern(property), p);
-  if (!p.data || p.format != 32)
-    return {};
-  const auto *values = reinterpret_cast<const long *>(p.data);
-  return std::vector<long>(values, values + p.count);
+  return test_support::PropertyLongs(observer, w, Intern(property));
 }
 
 std::string DisplayTest::PropertyType(Window w, const char *property) {
-  Property p;
-  Read(observer, w, Intern(property), p);
-  if (p.type == None)
-    return "(none)";
-  char *name = XGetAtomName(observer, p.type);
-  const std::string result = name ? name : "";
-  XFree(name);
-  return result;
+  const Atom type = test_support::ReadProperty(observer, w, Intern(property)).type;
+  return type == None ? "(none)" : test_support::AtomName(observer, type);
 }
 
 std::string DisplayTest::FetchName(Window w) {
@@ -114,15 +79,7 @@ std::string DisplayTest::FetchName(Window w) {
 }
 
 std::vector<Window> DisplayTest::Children(Window w) {
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  std::vector<Window> result;
-  if (XQueryTree(observer, w, &root, &parent, &children, &n)) {
-    result.assign(children, children + n);
-    if (children)
-      XFree(children);
-  }
-  return result;
+  return test_support::ChildWindows(observer, w);
 }
 
 Window DisplayTest::ControlNamed(Window parent, const std::string &name) {
