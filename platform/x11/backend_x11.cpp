@@ -20,7 +20,7 @@ namespace {
 constexpr int kHandOverLimitMs = 1000;
 
 void ReportNotice(const std::string &line) {
-  std::fputs(("mSwatchet: " + line + "\n").c_str(), stderr);
+  std::fputs((MSW_PRODUCT_NAME ": " + line + "\n").c_str(), stderr);
 }
 
 } // namespace
