@@ -53,7 +53,11 @@ void X11Backend::Run() {
 std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
   if (screencast_)
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
-  return std::make_unique<DesktopContext>(session_.connection, session_.screenSize);
+  auto flight = std::make_shared<PointerFlight>(
+      session_.connection, guess_, session_.screenSize.Width(), session_.screenSize.Height());
+  flight_ = flight;
+  return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
+                                          std::move(flight));
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {
@@ -65,15 +69,16 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
     }
     return pointer.has_value();
   }
-  const Connection &c = session_.connection;
-  Window root, child;
-  int rootX = 0, rootY = 0, x, y;
-  unsigned mask;
-  // False when the pointer is on another screen.
-  if (!XQueryPointer(c.Dpy(), c.Root(), &root, &child, &rootX, &rootY, &x, &y, &mask))
+  // Within a tick its flight has asked already; outside one, a flight of its own.
+  std::shared_ptr<PointerFlight> flight = flight_.lock();
+  if (!flight)
+    flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
+  const auto pointer = flight->Pointer();
+  if (!pointer) // on another screen
     return false;
-  position.x = rootX;
-  position.y = rootY;
+  position.x = pointer->x;
+  position.y = pointer->y;
+  guess_ = GuessAround(pointer->x, pointer->y);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/gui.h"
 #include "platform/screencast/screencast_source.h"
+#include "platform/x11/pointer_flight.h"
 #include "platform/x11/session.h"
 #include "platform/x11/stop_signals.h"
 
@@ -35,6 +36,10 @@ private:
   StopSignals signals_; // end the loop as Terminate() does
   // On a Wayland session, where the root cannot be read: the screen and pointer instead.
   std::unique_ptr<screencast::ScreencastSource> screencast_;
+  // The flight of the tick under way, which its screen context owns; and the square the next
+  // one reads beside the pointer.
+  std::weak_ptr<PointerFlight> flight_;
+  Square guess_;
   bool quit_ = false;
 };
 

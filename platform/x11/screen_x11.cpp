@@ -36,8 +36,9 @@ void ScreenSize::HandleEvent(XEvent &event) {
   }
 }
 
-DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size)
-    : connection_(connection), size_(size) {}
+DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size,
+                               std::shared_ptr<PointerFlight> flight)
+    : connection_(connection), size_(size), flight_(std::move(flight)) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   if (side <= 0)
@@ -47,7 +48,7 @@ std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
 
 void DesktopContext::Expect(const Square &square) {
   expected_ = square;
-  snapshot_.reset();
+  snapshot_ = flight_ ? flight_->Pixels(square) : nullptr;
 }
 
 bool DesktopContext::Copy(CaptureImage &image, int left, int top) {

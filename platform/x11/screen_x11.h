@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
+#include "platform/x11/pointer_flight.h"
 
 namespace platform::x11 {
 
@@ -32,7 +33,10 @@ private:
 // square is read once, at the first copy inside it, and serves every copy inside it.
 class DesktopContext final : public ScreenContext {
 public:
-  DesktopContext(const Connection &connection, const ScreenSize &size);
+  // `flight`: this tick's questions already on their way, whose guessed square may serve the
+  // expected one.
+  DesktopContext(const Connection &connection, const ScreenSize &size,
+                 std::shared_ptr<PointerFlight> flight = nullptr);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
   void Expect(const Square &square) override;
@@ -45,6 +49,7 @@ private:
   const ScreenSize &size_;
   Square expected_;
   std::unique_ptr<CaptureBuffer> snapshot_; // the expected square, once read
+  std::shared_ptr<PointerFlight> flight_;
 };
 
 // Whether the root's pixels can be read at all: not under a Wayland compositor, whose X server

@@ -6,6 +6,7 @@
 
 #include "colour/sampling.h"
 #include "display_fixture.h"
+#include "platform/x11/pointer_flight.h"
 #include "platform/x11/x_errors.h"
 #include "tests/support/x_picture.h"
 
@@ -99,6 +100,7 @@ TEST_F(CaptureTest, AnExpectedSquareIsReadOnceForEveryCopyInside) {
     const auto dc = backend->GetDesktopDC();
     const Square expected = SampleSquare(x, y, 20);
     dc->Expect(expected);
+    XNoOp(display); // Xlib then counts the requests its XCB side sent
     const unsigned long before = NextRequest(display);
     for (const int size : {1, 5, 20}) {
       const auto [left, top, side] = SampleSquare(x, y, size);
@@ -111,6 +113,57 @@ TEST_F(CaptureTest, AnExpectedSquareIsReadOnceForEveryCopyInside) {
     EXPECT_EQ(NextRequest(display) - before, (read ? 1u : 0u) + AnyOnScreen(x + 30, y, 5))
         << "outside the expected square: a read of its own";
   }
+}
+
+// A tick asks where the pointer is and, in the same flight, for the pixels around where it
+// was: while it stays near, its samples need no request of their own.
+TEST_F(CaptureTest, ATickNearTheLastPointerNeedsNoReadOfItsOwn) {
+  Display *display = S().connection.Dpy();
+  const auto tick = [&](int x, int y, int moveBy, unsigned expectedReads) {
+    MovePointer(x, y);
+    {
+      const auto dc = backend->GetDesktopDC(); // the tick before: learns the pointer
+      Point p;
+      ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
+      ASSERT_EQ(std::pair(p.x, p.y), std::pair(x, y));
+    }
+    MovePointer(x + moveBy, y + moveBy);
+    const auto dc = backend->GetDesktopDC();
+    Point p;
+    ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
+    ASSERT_EQ(std::pair(p.x, p.y), std::pair(x + moveBy, y + moveBy));
+    dc->Expect(SampleSquare(p.x, p.y, 20));
+    XNoOp(display);
+    const unsigned long before = NextRequest(display);
+    for (const int size : {1, 5, 20}) {
+      const auto [left, top, side] = SampleSquare(p.x, p.y, size);
+      ExpectSquare(*dc, left, top, side);
+    }
+    EXPECT_EQ(NextRequest(display) - before, expectedReads)
+        << "at " << x << "," << y << " moved by " << moveBy;
+  };
+  tick(500, 300, 0, 0);
+  tick(500, 300, 15, 0);  // moved, still inside the square read with the pointer
+  tick(500, 300, 40, 1);  // too far: read anew
+  tick(500, 300, -40, 1); // and the other way
+  tick(2, 3, 0, 0);       // the read square is cut by the screen's corners
+  tick(width - 2, height - 1, 0, 0);
+  tick(width - 2, height - 1, -25, 1);
+}
+
+TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
+  testing::internal::CaptureStderr();
+  {
+    // The screen shrank after its size was read: the pixels' request fails, the pointer's not.
+    x11::PointerFlight flight(S().connection, Square{width - 20, 0, 41}, width + 100, height);
+    EXPECT_TRUE(flight.Pointer());
+    EXPECT_EQ(flight.Pixels(Square{width - 10, 5, 21}), nullptr);
+    // A flight left unasked drops its answers.
+    x11::PointerFlight unread(S().connection, Square{10, 10, 41}, width, height);
+  }
+  XSync(S().connection.Dpy(), False);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a failed guess says nothing";
+  ExpectSquare(10, 10, 5);
 }
 
 TEST_F(CaptureTest, CornerSamplesAverageOffScreenPixelsAsWhite) {

@@ -1,0 +1,52 @@
+#pragma once
+// One tick's questions to the X server, sent together: where the pointer is, and the pixels
+// of the square it is likely to sample (around where it was at the last tick). Each answer
+// waited for costs the process a sleep and a wake-up, dearer than the reading itself; asked
+// in one flight, a tick whose pointer stayed near its last place waits once instead of twice.
+// The server answers in order, so the pixels are those of the instant the pointer was read.
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/capture_buffer.h"
+#include "platform/x11/capture_area.h"
+#include "platform/x11/connection.h"
+
+namespace platform::x11 {
+
+struct RootPoint {
+  int x = 0, y = 0;
+};
+
+class PointerFlight {
+public:
+  // `guess`: the square to read beside the pointer; side 0 for none. Sends both at once.
+  PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
+                int screenHeight);
+  ~PointerFlight(); // answers never asked for are dropped unread
+  PointerFlight(const PointerFlight &) = delete;
+  PointerFlight &operator=(const PointerFlight &) = delete;
+
+  // Where the pointer is on the root's screen; nullopt on another screen or on failure.
+  std::optional<RootPoint> Pointer();
+  // `wanted`'s pixels (white off the screen) when the guess holds it; nullptr when it does not
+  // or the read failed: the caller then reads it itself.
+  std::unique_ptr<CaptureBuffer> Pixels(const Square &wanted);
+
+private:
+  const Connection &connection_;
+  xcb_connection_t *xcb_;
+  Square guess_;
+  int screenWidth_, screenHeight_;
+  std::optional<CaptureArea> area_; // the guess's on-screen part, as asked
+  std::optional<xcb_query_pointer_cookie_t> pointerCookie_;
+  std::optional<RootPoint> pointer_;
+  std::optional<xcb_get_image_cookie_t> imageCookie_;
+};
+
+// The square a flight reads beside the pointer at (x, y): the sampled square with room for the
+// pointer to move a little between two ticks.
+Square GuessAround(int x, int y);
+
+} // namespace platform::x11
