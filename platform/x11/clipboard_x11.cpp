@@ -221,13 +221,13 @@ bool ClipboardOwner::ConvertMultiple(Window requestor, Atom property) {
   return true;
 }
 
-void ClipboardOwner::HandOver(int limitMs) {
+ClipboardOwner::HandOverResult ClipboardOwner::HandOver(int limitMs) {
   if (!text_ || handoverDone_)
-    return;
+    return HandOverResult::kNothingToHand;
   const Atoms &atoms = connection_.Names();
   Display *display = connection_.Dpy();
   if (XGetSelectionOwner(display, atoms.clipboardManager) == None)
-    return;
+    return HandOverResult::kNoManager;
   // The targets to keep: the texts. The manager then asks for each.
   SetLongs(connection_, window_.Get(), atoms.selectionProperty, XA_ATOM,
            {static_cast<long>(atoms.utf8String), static_cast<long>(atoms.string)});
@@ -236,8 +236,9 @@ void ClipboardOwner::HandOver(int limitMs) {
   EventLoop::Options options;
   options.timers = false;
   options.until = NowMs() + limitMs;
-  loop_.RunUntil([this] { return handoverDone_; }, options);
+  const bool taken = loop_.RunUntil([this] { return handoverDone_; }, options);
   handoverDone_ = true; // answered or not, once is enough
+  return taken ? HandOverResult::kTaken : HandOverResult::kGaveUp;
 }
 
 } // namespace platform::x11

@@ -23,9 +23,10 @@ public:
   void SetText(const Text &text);
   bool Owns() const { return text_.has_value(); }
 
+  enum class HandOverResult { kNothingToHand, kNoManager, kTaken, kGaveUp };
   // If a clipboard manager runs, asks it to keep a copy of the text, answering its requests for
-  // at most `limitMs`.
-  void HandOver(int limitMs);
+  // at most `limitMs`. Once: later calls have nothing to hand.
+  HandOverResult HandOver(int limitMs);
 
   Window Handle() const { return window_.Get(); }
 

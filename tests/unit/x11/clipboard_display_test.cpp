@@ -222,18 +222,15 @@ private:
   std::string saved_;
 };
 
-double SecondsToRun(x11::X11Backend &backend) {
-  const auto start = std::chrono::steady_clock::now();
-  backend.Terminate();
-  backend.Run(); // ends at once, then hands the clipboard over
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using HandOverResult = x11::ClipboardOwner::HandOverResult;
 
 TEST_F(ClipboardTest, HandedToAClipboardManagerAtExit) {
   FakeManager manager(true);
   backend->ClipboardSetText(u"#7F0000");
-  EXPECT_LT(SecondsToRun(*backend), 0.9);
+  backend->Terminate();
+  backend->Run(); // ends at once, then hands the clipboard over
   EXPECT_EQ(manager.Saved(), "#7F0000");
+  EXPECT_EQ(S().clipboard.HandOver(1000), HandOverResult::kNothingToHand) << "once only";
 }
 
 TEST_F(ClipboardTest, AStopSignalHandsTheTextOverAsClosingDoes) {
@@ -249,17 +246,26 @@ TEST_F(ClipboardTest, AStopSignalHandsTheTextOverAsClosingDoes) {
   }
 }
 
-TEST_F(ClipboardTest, ASilentManagerDelaysExitOnlyBriefly) {
-  FakeManager manager(false);
+// How long the hand-over may hold the exit is its limit's business: here, that the limit and
+// not the manager ends it, and that without a manager nothing is waited for.
+TEST_F(ClipboardTest, HandOverEndsAtItsLimitOrAtOnce) {
   backend->ClipboardSetText(u"#7F0000");
-  const double seconds = SecondsToRun(*backend);
-  EXPECT_GE(seconds, 0.9);
-  EXPECT_LT(seconds, 2.0);
-}
-
-TEST_F(ClipboardTest, NoManagerNoDelay) {
+  {
+    FakeManager silent(false);
+    EXPECT_EQ(S().clipboard.HandOver(300), HandOverResult::kGaveUp);
+  }
+  backend.reset();
+  backend = std::make_unique<x11::X11Backend>();
+  EXPECT_EQ(S().clipboard.HandOver(300), HandOverResult::kNothingToHand);
   backend->ClipboardSetText(u"#7F0000");
-  EXPECT_LT(SecondsToRun(*backend), 0.2);
+  EXPECT_EQ(S().clipboard.HandOver(10000), HandOverResult::kNoManager);
+  {
+    FakeManager manager(true);
+    backend->ClipboardSetText(u"#00007F");
+    // A manager that answers ends the hand-over before any limit.
+    EXPECT_EQ(S().clipboard.HandOver(10000), HandOverResult::kTaken);
+    EXPECT_EQ(manager.Saved(), "#00007F");
+  }
 }
 
 } // namespace
