@@ -137,8 +137,8 @@ struct PipeWireStreams::Stream {
   }
 };
 
-struct PipeWireStreams::CoreListener {
-  spa_hook hook{};
+struct PipeWireStreams::Listeners {
+  spa_hook core{}, registry{};
 };
 
 namespace {
@@ -156,7 +156,7 @@ const pw_stream_events kStreamEvents = [] {
 
 PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes,
                                  FrameStore &store, std::function<void()> onEnded)
-    : store_(store), onEnded_(std::move(onEnded)), coreListener_(std::make_unique<CoreListener>()) {
+    : store_(store), onEnded_(std::move(onEnded)), nodes_(nodes), listeners_(std::make_unique<Listeners>()) {
   pw_init(nullptr, nullptr);
   loop_ = pw_thread_loop_new("msw-screencast", nullptr);
   if (!loop_) {
@@ -182,7 +182,23 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
     };
     return events;
   }();
-  pw_core_add_listener(core_, &coreListener_->hook, &coreEvents, this);
+  pw_core_add_listener(core_, &listeners_->core, &coreEvents, this);
+  // A stream whose node goes (the compositor ended the cast, the portal's back end went away)
+  // only stops sending: the node's removal is what tells.
+  static const pw_registry_events registryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = [](void *data, std::uint32_t id) {
+      auto &self = *static_cast<PipeWireStreams *>(data);
+      for (const std::uint32_t node : self.nodes_)
+        if (node == id)
+          self.Ended();
+    };
+    return events;
+  }();
+  registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+  if (registry_)
+    pw_registry_add_listener(registry_, &listeners_->registry, &registryEvents, this);
 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     auto stream = std::make_unique<Stream>(*this, i);
@@ -212,7 +228,11 @@ PipeWireStreams::~PipeWireStreams() {
     if (stream->stream)
       pw_stream_destroy(stream->stream);
   streams_.clear();
-  spa_hook_remove(&coreListener_->hook);
+  if (registry_) {
+    spa_hook_remove(&listeners_->registry);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy *>(registry_));
+  }
+  spa_hook_remove(&listeners_->core);
   pw_core_disconnect(core_);
   pw_context_destroy(context_);
   pw_thread_loop_destroy(loop_);

@@ -13,6 +13,7 @@
 struct pw_thread_loop;
 struct pw_context;
 struct pw_core;
+struct pw_registry;
 
 namespace platform::screencast {
 
@@ -44,8 +45,10 @@ private:
   pw_context *context_ = nullptr;
   pw_core *core_ = nullptr;
   std::vector<std::unique_ptr<Stream>> streams_;
-  struct CoreListener;
-  std::unique_ptr<CoreListener> coreListener_;
+  std::vector<std::uint32_t> nodes_;
+  pw_registry *registry_ = nullptr;
+  struct Listeners;
+  std::unique_ptr<Listeners> listeners_;
 };
 
 } // namespace platform::screencast
