@@ -1,6 +1,7 @@
 #include "remote_desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <thread>
@@ -9,6 +10,7 @@ namespace {
 
 constexpr const char *kMutterRd = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char *kMutterSc = "org.gnome.Mutter.ScreenCast";
+constexpr int kWarmUpMs = 300;
 constexpr std::uint32_t kLeftButton = 0x110; // BTN_LEFT: mutter takes evdev codes
 
 void Pause(int ms) {
@@ -58,6 +60,12 @@ RemoteDesktop::RemoteDesktop(const std::string &busAddress, const std::string &m
   g_dbus_connection_signal_unsubscribe(bus_.Get(), subscription);
   if (!added)
     throw std::runtime_error("mutter announced no PipeWire stream for " + monitor);
+
+  // mutter makes the session's virtual keyboard on its first key and hands Xwayland a new
+  // keymap: keys in the first moments after that are lost. A modifier alone types nothing.
+  Key(XK_Shift_L, true);
+  Key(XK_Shift_L, false);
+  Pause(kWarmUpMs);
 }
 
 RemoteDesktop::~RemoteDesktop() {
