@@ -64,12 +64,25 @@ RunResult RunCapture(const std::vector<std::string> &argv, const Env &extraEnv,
   return result;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string> &argv, const Env &extraEnv) {
+ChildProcess::ChildProcess(const std::vector<std::string> &argv, const Env &extraEnv,
+                           const std::string &outputFile) {
+  const int out = outputFile.empty()
+                      ? -1
+                      : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (!outputFile.empty() && out < 0)
+    throw std::runtime_error("cannot open " + outputFile);
   pid_ = fork();
   if (pid_ < 0)
     throw std::runtime_error("fork failed");
-  if (pid_ == 0)
+  if (pid_ == 0) {
+    if (out >= 0) {
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+    }
     Exec(argv, extraEnv);
+  }
+  if (out >= 0)
+    close(out);
 }
 
 ChildProcess::~ChildProcess() {

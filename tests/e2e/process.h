@@ -19,7 +19,9 @@ RunResult RunCapture(const std::vector<std::string> &argv, const Env &extraEnv =
 
 class ChildProcess {
 public:
-  ChildProcess(const std::vector<std::string> &argv, const Env &extraEnv = {});
+  // With `outputFile`, the child's stdout and stderr are appended to it.
+  ChildProcess(const std::vector<std::string> &argv, const Env &extraEnv = {},
+               const std::string &outputFile = {});
   ~ChildProcess(); // ends the process if it still runs
   ChildProcess(const ChildProcess &) = delete;
   ChildProcess &operator=(const ChildProcess &) = delete;
