@@ -103,7 +103,7 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-WaylandSession::WaylandSession(const std::string &home)
+WaylandSession::WaylandSession(const std::string &home, bool portal)
     : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() + "/logs") {
   const std::string runtime = runtime_.Path();
   fs::create_directories(logDir_);
@@ -170,6 +170,10 @@ WaylandSession::WaylandSession(const std::string &home)
     FindXwayland(mutter);
     Check(wireplumber);
 
+    if (!portal) {
+      UseInThisProcess();
+      return;
+    }
     Spawn("xdg-permission-store", {"/usr/libexec/xdg-permission-store", "--replace"});
     WaitForName("org.freedesktop.impl.portal.PermissionStore", daemons_.back());
     Spawn("xdg-desktop-portal-gnome", {"/usr/libexec/xdg-desktop-portal-gnome", "--replace"});

@@ -35,7 +35,8 @@ public:
 
   // `home` holds HOME and the XDG data, state, config and cache folders; it outlives the
   // session when a test restarts the session on the same state. The runtime folder is new.
-  explicit WaylandSession(const std::string &home);
+  // Without `portal`, the session has no desktop portal at all, as some compositors' sessions.
+  explicit WaylandSession(const std::string &home, bool portal = true);
   ~WaylandSession();
   WaylandSession(const WaylandSession &) = delete;
   WaylandSession &operator=(const WaylandSession &) = delete;
