@@ -32,15 +32,8 @@ int main(int argc, char **argv) {
       const Frame f = grabber.Fresh(0.2);
       if (f.pixels.empty())
         throw std::runtime_error("no frame came");
-      FILE *out = std::fopen(argv[2], "wb");
-      std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-      for (const Rgb c : f.pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(c & 0xFF),
-                                      static_cast<unsigned char>(c >> 8 & 0xFF),
-                                      static_cast<unsigned char>(c >> 16 & 0xFF)};
-        std::fwrite(rgb, 1, 3, out);
-      }
-      std::fclose(out);
+      if (!SaveFrame(f, argv[2]))
+        throw std::runtime_error(std::string("cannot write ") + argv[2]);
     } else {
       std::fprintf(stderr, "msw_wl_remote: unknown command\n");
       return 2;

@@ -4,6 +4,7 @@
 #include <spa/param/video/format-utils.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -162,4 +163,18 @@ Frame ScreenGrabber::Fresh(double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     lock.lock();
   }
+}
+
+bool SaveFrame(const Frame &frame, const std::string &path) {
+  FILE *out = std::fopen(path.c_str(), "wb");
+  if (!out)
+    return false;
+  std::fprintf(out, "P6\n%d %d\n255\n", frame.width, frame.height);
+  for (const Rgb c : frame.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(c & 0xFF),
+                                  static_cast<unsigned char>(c >> 8 & 0xFF),
+                                  static_cast<unsigned char>(c >> 16 & 0xFF)};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  return std::fclose(out) == 0;
 }

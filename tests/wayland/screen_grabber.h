@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "x_session.h" // Rgb
@@ -14,6 +15,9 @@ struct Frame {
   std::vector<Rgb> pixels;    // row-major
   Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+
+// Writes a frame as a binary PPM, for looking at what a failing test saw.
+bool SaveFrame(const Frame &frame, const std::string &path);
 
 class ScreenGrabber {
 public:

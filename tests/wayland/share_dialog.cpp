@@ -1,7 +1,8 @@
 #include "share_dialog.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -9,6 +10,8 @@ constexpr Rgb kFace = MakeRgb(250, 250, 250);
 constexpr Rgb kUnchosenRow = MakeRgb(255, 255, 255);
 constexpr Rgb kShare = MakeRgb(53, 132, 228);
 constexpr int kMinFacePixels = 20000; // the dialog is about 520 x 300
+constexpr int kMinLine = 100;
+constexpr int kHeaderBar = 80; // at least its height
 
 struct Area {
   long count = 0, sumX = 0, sumY = 0;
@@ -28,20 +31,29 @@ bool Gone(ScreenGrabber &screen, double seconds) {
 } // namespace
 
 std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
-  ShareDialog d;
-  d.left = frame.width, d.top = frame.height, d.right = -1, d.bottom = -1;
+  // Where the face fills whole columns and rows: other windows (the program's frame, its
+  // anti-aliased text) have a few pixels of this grey too, but not hundreds in a line.
+  std::vector<int> columns(frame.width), rows(frame.height);
   long face = 0;
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x)
-      if (frame.At(x, y) == kFace) {
-        ++face;
-        d.left = std::min(d.left, x), d.right = std::max(d.right, x);
-        d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
-      }
+      if (frame.At(x, y) == kFace)
+        ++columns[x], ++rows[y], ++face;
   if (face < kMinFacePixels)
     return std::nullopt;
+  ShareDialog d;
+  d.left = frame.width, d.top = frame.height, d.right = -1, d.bottom = -1;
+  for (int x = 0; x < frame.width; ++x)
+    if (columns[x] >= kMinLine)
+      d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+  for (int y = 0; y < frame.height; ++y)
+    if (rows[y] >= kMinLine)
+      d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+  if (d.right < 0 || d.bottom < 0)
+    return std::nullopt;
   Area share, row;
-  for (int y = d.top; y <= d.bottom; ++y)
+  // The header bar above the face holds Share.
+  for (int y = std::max(0, d.top - kHeaderBar); y <= d.bottom; ++y)
     for (int x = d.left; x <= d.right; ++x) {
       const Rgb c = frame.At(x, y);
       if (c == kShare)
@@ -59,10 +71,14 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
 
 bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::optional<ShareDialog> d;
-  while (!(d = FindShareDialog(screen.Fresh()))) {
-    if (std::chrono::steady_clock::now() >= end)
+  const auto late = [&] { return std::chrono::steady_clock::now() >= end; };
+  // mutter may animate a window as it opens: wait until two frames show it in one place.
+  std::optional<ShareDialog> d, before;
+  while (!(d = FindShareDialog(screen.Fresh())) || !before || d->left != before->left ||
+         d->top != before->top || d->right != before->right || d->bottom != before->bottom) {
+    if (late())
       return false;
+    before = d;
   }
   if (!share) {
     // A click on its empty lower part first, in case another window kept the focus.
@@ -70,16 +86,15 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, 
     input.Type("Escape");
     return Gone(screen, 10);
   }
-  for (int attempt = 0; attempt < 3 && !d->share; ++attempt) {
-    if (d->unchosenRow)
-      input.Click(d->unchosenRow->x, d->unchosenRow->y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    d = FindShareDialog(screen.Fresh());
-    if (!d)
+  if (!d->share) {
+    // One click only: a row toggles, and the dialog may take a while to redraw.
+    if (!d->unchosenRow)
       return false;
+    input.Click(d->unchosenRow->x, d->unchosenRow->y);
+    while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
+      if (!d || late())
+        return false;
   }
-  if (!d->share)
-    return false;
   input.Click(d->share->x, d->share->y);
   return Gone(screen, 10);
 }

@@ -26,7 +26,7 @@
 #include "test_pattern.h" // Point
 
 struct ShareDialog {
-  int left = 0, top = 0, right = 0, bottom = 0; // the dialog's face, inclusive
+  int left = 0, top = 0, right = 0, bottom = 0; // the dialog's face below its header, inclusive
   std::optional<Point> share;                   // Share, when it can be pressed
   std::optional<Point> unchosenRow;             // a monitor row that is not chosen
 };

@@ -85,6 +85,14 @@ public:
   ScreenGrabber screen;
 };
 
+// Answers the dialog; when that fails, the screen as it was is kept beside the logs.
+bool Answer(Desktop &d, bool share) {
+  if (AnswerShareDialog(d.input, d.screen, share))
+    return true;
+  SaveFrame(d.screen.Fresh(), d.session.LogDir() + "/unanswered-dialog.ppm");
+  return false;
+}
+
 // The native program on a desktop, with its output kept.
 struct Program {
   Program(const std::string &home, const std::string &name)
@@ -188,8 +196,12 @@ TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
     Program program(home.Path(), "first");
     ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kAsking) == 1; }, 10))
         << program.Output();
-    ExpectWhiteState(program.Read()); // nothing shared yet
-    ASSERT_TRUE(AnswerShareDialog(d.input, d.screen, true)) << "no dialog to answer";
+    // Nothing is shared while the dialog waits: once the first ticks have run, white.
+    ASSERT_TRUE(WaitFor([&] { return program.Read().texts["Label_Coor"] == "x=0, y=0"; }, 5));
+    d.input.MovePointer(kTraced.x, kTraced.y);
+    SleepMs(300);
+    ExpectWhiteState(program.Read());
+    ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
     const WindowState w = PointAt(d, program, kTraced, 20);
     EXPECT_EQ(w.texts.at("Label1x1"), "#C86432");
     ASSERT_TRUE(WaitFor([&] { return !ReadAll(token).empty(); }, 5))
@@ -210,7 +222,7 @@ TEST(WaylandConsent, RefusalLeavesTheSamplesWhite) {
   TempDir home("msw-wl-home");
   Desktop d(home.Path());
   Program program(home.Path(), "refused");
-  ASSERT_TRUE(AnswerShareDialog(d.input, d.screen, false)) << "no dialog to answer";
+  ASSERT_TRUE(Answer(d, false)) << "no dialog to answer";
   ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kRefused) == 1; }, 10))
       << program.Output();
   d.input.MovePointer(kTraced.x, kTraced.y);
@@ -245,7 +257,7 @@ public:
     desktop = std::make_unique<Desktop>(home->Path());
     program = std::make_unique<Program>(home->Path(), "program");
     x = std::make_unique<XSession>();
-    shared = AnswerShareDialog(desktop->input, desktop->screen, true);
+    shared = Answer(*desktop, true);
   }
   static void TearDownTestSuite() {
     x.reset();
