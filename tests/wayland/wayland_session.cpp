@@ -272,9 +272,11 @@ void WaylandSession::WaitForName(const char *busName, const Daemon &owner, doubl
     Fail(owner.name + " did not take " + busName);
 }
 
-// mutter picks the first free X display number itself and starts Xwayland as its child with
-// ":N" and "-auth FILE" on its command line: read them there instead of guessing from
-// /tmp/.X11-unix, which other sessions on this machine share. Xwayland is ready for clients
+// mutter picks the first free X display number itself (and takes the next one too, for its
+// own services: "Using public X11 display :0, (using :1 for managed services)") and starts
+// Xwayland as its child with ":N" and "-auth FILE" on its command line: read them there
+// instead of guessing from /tmp/.X11-unix, which other sessions on this machine share.
+// Without XAUTHORITY pointing at that file, Xwayland refuses clients. Xwayland is ready for clients
 // once mutter, its window manager, owns the WM_S0 selection.
 void WaylandSession::FindXwayland(const Daemon &mutter) {
   pid_t xwayland = 0;
