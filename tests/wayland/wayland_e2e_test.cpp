@@ -32,6 +32,7 @@ namespace {
 constexpr const char *kTitle = "mSwatchet v1.04";
 constexpr const char *kAsking = "mSwatchet: asking for permission to share the screen";
 constexpr const char *kRefused = "mSwatchet: screen sharing was refused; samples stay white";
+constexpr const char *kEnded = "mSwatchet: screen sharing ended; samples stay white";
 constexpr const char *kNoPortal =
     "mSwatchet: no screen-cast portal on this Wayland session; samples stay white";
 const std::vector<std::string> kHexLabels = {"Label1x1", "Label5x5", "Label20x20"};
@@ -230,6 +231,29 @@ TEST(WaylandConsent, RefusalLeavesTheSamplesWhite) {
   ASSERT_TRUE(program.under->Running());
   ExpectWhiteState(program.Read());
   EXPECT_FALSE(std::filesystem::exists(home.Path() + "/.local/state/mSwatchet/screencast-token"));
+}
+
+TEST(WaylandConsent, SharingThatEndsLeavesTheSamplesWhite) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  Program program(home.Path(), "ended");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), "#C86432");
+  // The portal's back end owns the compositor's screen-cast session: when it goes, mutter
+  // ends that session ("D-Bus client with active sessions vanished") and removes the stream's
+  // PipeWire node. The portal itself sends the program no Closed signal then: the program
+  // learns it from its stream.
+  ASSERT_TRUE(d.session.End("xdg-desktop-portal-gnome"));
+  EXPECT_TRUE(WaitFor([&] { return CountLines(program.Output(), kEnded) == 1; }, 10))
+      << program.Output();
+  d.input.MovePointer(kDisagree.x, kDisagree.y);
+  SleepMs(600);
+  ASSERT_TRUE(program.under->Running());
+  const WindowState w = program.Read();
+  for (const std::string &label : kHexLabels)
+    EXPECT_EQ(w.texts.at(label), "#FFFFFF") << label;
 }
 
 TEST(WaylandConsent, NoPortalLeavesTheSamplesWhite) {

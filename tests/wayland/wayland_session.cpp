@@ -332,20 +332,30 @@ void WaylandSession::Fail(const std::string &what) {
   throw std::runtime_error(message);
 }
 
-void WaylandSession::StopAll() noexcept {
-  for (auto d = daemons_.rbegin(); d != daemons_.rend(); ++d) {
-    if (d->pid <= 0)
-      continue;
-    int status = 0;
-    if (waitpid(d->pid, &status, WNOHANG) == d->pid)
-      continue;
-    kill(d->pid, SIGTERM);
-    const bool ended = Poll([&] { return waitpid(d->pid, &status, WNOHANG) == d->pid; }, 5);
-    if (!ended) {
-      kill(d->pid, SIGKILL);
-      waitpid(d->pid, &status, 0);
+bool WaylandSession::End(const std::string &name) {
+  for (Daemon &d : daemons_)
+    if (d.name == name && d.pid > 0) {
+      Stop(d.pid);
+      d.pid = 0;
+      return true;
     }
-    d->pid = 0;
+  return false;
+}
+
+void WaylandSession::Stop(pid_t pid) noexcept {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid)
+    return;
+  kill(pid, SIGTERM);
+  if (!Poll([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
+}
+
+void WaylandSession::StopAll() noexcept {
+  for (auto d = daemons_.rbegin(); d != daemons_.rend(); ++d)
+    if (d->pid > 0)
+      Stop(d->pid);
   daemons_.clear();
 }

@@ -50,6 +50,9 @@ public:
   const std::string &XDisplay() const { return xDisplay_; }
   const std::string &LogDir() const { return logDir_; }
   pid_t MutterPid() const;
+  // Ends one of the session's processes before the rest, as a crash or a logout would;
+  // false if there is none of that name still running.
+  bool End(const std::string &name);
 
 private:
   struct Daemon {
@@ -61,6 +64,7 @@ private:
   void WaitForName(const char *busName, const Daemon &owner, double seconds = 30);
   void FindXwayland(const Daemon &mutter);
   [[noreturn]] void Fail(const std::string &what);
+  static void Stop(pid_t pid) noexcept;
   void StopAll() noexcept;
 
   std::string home_;
