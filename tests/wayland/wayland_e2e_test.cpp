@@ -61,13 +61,20 @@ const std::vector<Rgb> &ThePattern() {
   return p;
 }
 
+std::string PatternClient() {
+  const char *exe = std::getenv("MSW_WL_PATTERN");
+  if (!exe || !*exe)
+    throw std::runtime_error("MSW_WL_PATTERN names no msw_wl_pattern");
+  return exe;
+}
+
 // One desktop as the tests see it: the session, the pattern filling its monitor, the test's
 // hands (remote-desktop input) and eyes (a screen-cast stream without the cursor).
 class Desktop {
 public:
   explicit Desktop(const std::string &home, bool portal = true)
       : session(home, portal),
-        pattern({std::getenv("MSW_WL_PATTERN")}, {}, session.LogDir() + "/msw_wl_pattern.log"),
+        pattern({PatternClient()}, {}, session.LogDir() + "/msw_wl_pattern.log"),
         input(session.BusAddress(), WaylandSession::kMonitor), screen(input.NodeId()) {
     const auto shown = [this] {
       const Frame f = screen.Fresh();
