@@ -16,7 +16,8 @@ namespace {
 // and whose _MSW_CONTROL_NAME says which control it is.
 class LinuxProgram : public ProgramUnderTest {
 public:
-  explicit LinuxProgram(std::string exe) : exe_(std::move(exe)), dpy_(XOpenDisplay(nullptr)) {
+  LinuxProgram(std::string exe, std::string outputFile)
+      : exe_(std::move(exe)), outputFile_(std::move(outputFile)), dpy_(XOpenDisplay(nullptr)) {
     if (!dpy_)
       throw std::runtime_error("cannot open the test display");
   }
@@ -28,7 +29,9 @@ public:
   std::string Name() const override { return "linux"; }
 
   void Start() override {
-    child_ = std::make_unique<test_support::ChildProcess>(std::vector<std::string>{exe_});
+    test_support::SpawnOptions options;
+    options.outputFile = outputFile_;
+    child_ = std::make_unique<test_support::ChildProcess>(std::vector<std::string>{exe_}, options);
     if (!WaitFor([this] { return ReadWindow().has_value(); }, 30))
       throw std::runtime_error("the program's window did not appear");
   }
@@ -122,13 +125,21 @@ public:
 private:
   std::vector<Window> Children(Window w) { return test_support::ChildWindows(dpy_, w); }
 
+  // A root child, or the child of one: a reparenting window manager puts its frame between.
   Window TopLevel(const std::string &name) {
     for (const Window w : Children(DefaultRootWindow(dpy_))) {
-      XWindowAttributes a{};
-      if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable && NameOf(w) == name)
+      if (Viewable(w) && NameOf(w) == name)
         return w;
+      for (const Window c : Children(w))
+        if (Viewable(c) && NameOf(c) == name)
+          return c;
     }
     return 0;
+  }
+
+  bool Viewable(Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
   }
 
   std::string Property(Window w, const char *name) {
@@ -140,13 +151,14 @@ private:
     return utf8.empty() ? Property(w, "WM_NAME") : utf8;
   }
 
-  std::string exe_;
+  std::string exe_, outputFile_;
   Display *dpy_;
   std::unique_ptr<test_support::ChildProcess> child_;
 };
 
 } // namespace
 
-std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe) {
-  return std::make_unique<LinuxProgram>(exe);
+std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe,
+                                                   const std::string &outputFile) {
+  return std::make_unique<LinuxProgram>(exe, outputFile);
 }

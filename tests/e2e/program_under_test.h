@@ -53,4 +53,6 @@ std::unique_ptr<ProgramUnderTest> MakeWindowsProgram(const std::string &exe,
                                                      const std::string &winePrefix,
                                                      const std::string &wineLoader,
                                                      const std::string &wineArch);
-std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe);
+// With `outputFile`, the program's stdout and stderr are appended to it.
+std::unique_ptr<ProgramUnderTest> MakeLinuxProgram(const std::string &exe,
+                                                   const std::string &outputFile = {});

@@ -37,8 +37,9 @@ public:
   void Start() override {
     // A new prefix is made on first use, which takes a while; do it before the clock starts.
     RunCapture({wine_, "wineboot", "-i"}, env_, 180);
-    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{wine_, exe_},
-                                            test_support::SpawnOptions{.env = env_});
+    test_support::SpawnOptions options;
+    options.env = env_;
+    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{wine_, exe_}, options);
     if (!WaitFor([this] { return ReadWindow().has_value(); }, 60))
       throw std::runtime_error("the program's window did not appear");
   }

@@ -62,7 +62,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv, const SpawnOpti
   posix_spawn_file_actions_init(&actions);
   if (options.captureOut)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  if (options.err == ErrorOutput::Discard)
+  if (!options.captureOut && !options.outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  } else if (options.err == ErrorOutput::Discard)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   else if (options.err == ErrorOutput::IntoOut)
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -156,7 +160,7 @@ RunResult RunCapture(const std::vector<std::string> &argv, const Env &extraEnv,
                      double timeoutSeconds, ErrorOutput err) {
   std::optional<ChildProcess> started;
   try {
-    started.emplace(argv, SpawnOptions{extraEnv, true, err});
+    started.emplace(argv, SpawnOptions{extraEnv, true, err, {}});
   } catch (const std::runtime_error &) {
     return {127, ""}; // what a shell reports for a command it cannot run
   }

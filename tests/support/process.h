@@ -23,6 +23,8 @@ struct SpawnOptions {
   Env env;
   bool captureOut = false;
   ErrorOutput err = ErrorOutput::Inherit;
+  // When set (and stdout is not captured), stdout and stderr are appended to this file.
+  std::string outputFile;
 };
 
 class ChildProcess {

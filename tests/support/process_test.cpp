@@ -83,8 +83,9 @@ TEST(ChildProcess, CannotStartAMissingProgram) {
 
 TEST(ChildProcess, RunsUntilSignalledAndReportsHowItEnded) {
   // Exits 7 on SIGTERM, so the code shows the signal was delivered and handled.
-  ChildProcess child({"sh", "-c", "trap 'exit 7' TERM; echo ready; while :; do sleep 0.05; done"},
-                     {.env = {}, .captureOut = true, .err = ErrorOutput::Inherit});
+  ChildProcess child(
+      {"sh", "-c", "trap 'exit 7' TERM; echo ready; while :; do sleep 0.05; done"},
+      {.env = {}, .captureOut = true, .err = ErrorOutput::Inherit, .outputFile = {}});
   while (child.Out().empty() && child.ReadOutput(100)) {
   }
   EXPECT_EQ(child.Out(), "ready\n");
@@ -96,8 +97,9 @@ TEST(ChildProcess, RunsUntilSignalledAndReportsHowItEnded) {
 }
 
 TEST(ChildProcess, KilledWhenItIgnoresTheRequestToStop) {
-  ChildProcess child({"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done"},
-                     {.env = {}, .captureOut = true, .err = ErrorOutput::Inherit});
+  ChildProcess child(
+      {"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done"},
+      {.env = {}, .captureOut = true, .err = ErrorOutput::Inherit, .outputFile = {}});
   while (child.Out().empty() && child.ReadOutput(100)) {
   }
   EXPECT_EQ(child.Stop(0.2), -1);

@@ -23,8 +23,10 @@ protected:
   RunResult Run(const std::vector<std::string> &args) {
     try {
       // xclip explains refusals on stderr; the exit code is what the tests look at.
-      test_support::ChildProcess child(
-          args, {.env = {}, .captureOut = true, .err = test_support::ErrorOutput::Discard});
+      test_support::ChildProcess child(args, {.env = {},
+                                              .captureOut = true,
+                                              .err = test_support::ErrorOutput::Discard,
+                                              .outputFile = {}});
       const bool ended = PumpUntil(
           [&] {
             child.ReadOutput();

@@ -1,0 +1,472 @@
+// End to end on a Wayland desktop: the native program runs through Xwayland under mutter, where
+// the X root cannot be read, and samples the screen through the desktop portal's screen cast.
+// Each desktop is a private headless session (wayland_session.h) showing the test pattern from
+// a native Wayland client; the test moves the pointer, clicks and types through mutter's
+// remote-desktop session, reads the screen from its own screen-cast stream, and reads the
+// program's window and the clipboard from Xwayland as the X11 suite does.
+#include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) break it
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_under_test.h"
+#include "remote_desktop.h"
+#include "screen_grabber.h"
+#include "share_dialog.h"
+#include "test_pattern.h"
+#include "tests/support/process.h"
+#include "wayland_session.h"
+#include "x_session.h"
+
+namespace {
+
+test_support::SpawnOptions LogTo(const std::string &file) {
+  test_support::SpawnOptions options;
+  options.outputFile = file;
+  return options;
+}
+
+constexpr const char *kTitle = "mSwatchet v1.04";
+constexpr const char *kAsking = "mSwatchet: asking for permission to share the screen";
+constexpr const char *kRefused = "mSwatchet: screen sharing was refused; samples stay white";
+constexpr const char *kEnded = "mSwatchet: screen sharing ended; samples stay white";
+constexpr const char *kNoPortal =
+    "mSwatchet: no screen-cast portal on this Wayland session; samples stay white";
+const std::vector<std::string> kHexLabels = {"Label1x1", "Label5x5", "Label20x20"};
+
+std::string Coordinates(Point p) {
+  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int CountLines(const std::string &text, const std::string &line) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    n += l == line;
+  return n;
+}
+
+const std::vector<Rgb> &ThePattern() {
+  static const std::vector<Rgb> p = Pattern(WaylandSession::kWidth, WaylandSession::kHeight);
+  return p;
+}
+
+std::string PatternClient() {
+  const char *exe = std::getenv("MSW_WL_PATTERN");
+  if (!exe || !*exe)
+    throw std::runtime_error("MSW_WL_PATTERN names no msw_wl_pattern");
+  return exe;
+}
+
+// One desktop as the tests see it: the session, the pattern filling its monitor, the test's
+// hands (remote-desktop input) and eyes (a screen-cast stream without the cursor).
+class Desktop {
+public:
+  explicit Desktop(const std::string &home, bool portal = true)
+      : session(home, portal),
+        pattern({PatternClient()}, LogTo(session.LogDir() + "/msw_wl_pattern.log")),
+        input(session.BusAddress(), WaylandSession::kMonitor), screen(input.NodeId()) {
+    const auto shown = [this] {
+      const Frame f = screen.Fresh();
+      for (const Point p : {kTraced, kOneRed, kDisagree, kFrozen, Point{5, 700}})
+        if (f.pixels.empty() || f.At(p.x, p.y) != ThePattern()[p.y * f.width + p.x])
+          return false;
+      return true;
+    };
+    if (!WaitFor(shown, 20))
+      throw std::runtime_error("the test pattern did not show on the Wayland monitor");
+  }
+
+  WaylandSession session;
+  ChildProcess pattern;
+  RemoteDesktop input;
+  ScreenGrabber screen;
+};
+
+// Answers the dialog; when that fails, the screen as it was is kept beside the logs.
+bool Answer(Desktop &d, bool share) {
+  if (AnswerShareDialog(d.input, d.screen, share))
+    return true;
+  SaveFrame(d.screen.Fresh(), d.session.LogDir() + "/unanswered-dialog.ppm");
+  return false;
+}
+
+// The native program on a desktop, with its output kept.
+struct Program {
+  Program(const std::string &home, const std::string &name)
+      : log(home + "/" + name + ".log"),
+        under(MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"), log)) {
+    under->Start();
+  }
+  std::string Output() const { return ReadAll(log); }
+  WindowState Read() {
+    const auto w = under->ReadWindow();
+    if (!w)
+      throw std::runtime_error("cannot read the program's window");
+    return *w;
+  }
+
+  std::string log;
+  std::unique_ptr<ProgramUnderTest> under;
+};
+
+// Moves the pointer and waits for the program to show that position; then one more tick, so
+// every text belongs to it.
+WindowState PointAt(Desktop &d, Program &program, Point p, double seconds = 10) {
+  d.input.MovePointer(p.x, p.y);
+  WindowState w;
+  const bool shown =
+      WaitFor([&] { return (w = program.Read()).texts["Label_Coor"] == Coordinates(p); }, seconds);
+  EXPECT_TRUE(shown) << "the coordinates read " << w.texts["Label_Coor"];
+  SleepMs(250);
+  return program.Read();
+}
+
+void ExpectWhiteState(const WindowState &w) {
+  EXPECT_EQ(w.texts.at("Label_Coor"), "x=0, y=0");
+  for (const std::string &label : kHexLabels)
+    EXPECT_EQ(w.texts.at(label), "#FFFFFF") << label;
+}
+
+bool SkipWithoutProgram() {
+  const char *exe = std::getenv("MSW_LINUX_EXE");
+  return !exe || !std::filesystem::exists(exe);
+}
+
+// The CLIPBOARD's text as UTF8_STRING, asked of its owner by the test's own X client.
+std::string Clipboard(Display *dpy) {
+  const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  const Atom into = XInternAtom(dpy, "MSW_TEST_CLIPBOARD", False);
+  XConvertSelection(dpy, clipboard, utf8, into, w, CurrentTime);
+  XFlush(dpy);
+  std::string text;
+  XEvent e{};
+  const bool answered =
+      WaitFor([&] { return XCheckTypedWindowEvent(dpy, w, SelectionNotify, &e); }, 3);
+  if (answered && e.xselection.property != None) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, into, 0, 1024, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+      if (format == 8)
+        text.assign(reinterpret_cast<char *>(data), count);
+      XFree(data);
+    }
+  }
+  XDestroyWindow(dpy, w);
+  return text;
+}
+
+// --- The harness on its own -----------------------------------------------------------------
+
+TEST(WaylandHarness, PatternFillsTheMonitorPixelForPixel) {
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  const Frame f = d.screen.Fresh();
+  ASSERT_EQ(f.width, WaylandSession::kWidth);
+  ASSERT_EQ(f.height, WaylandSession::kHeight);
+  long wrong = 0;
+  for (std::size_t i = 0; i < f.pixels.size(); ++i)
+    wrong += f.pixels[i] != ThePattern()[i];
+  EXPECT_EQ(wrong, 0) << "pixels that differ from the pattern";
+  // The X display is the one this mutter made: the pattern's client is Wayland-native, so
+  // Xwayland's root shows no window of it, and its size is the monitor's.
+  XSession x;
+  EXPECT_EQ(x.Width(), WaylandSession::kWidth);
+  EXPECT_EQ(x.Height(), WaylandSession::kHeight);
+  EXPECT_EQ(std::getenv("DISPLAY"), d.session.XDisplay());
+}
+
+// --- Consent --------------------------------------------------------------------------------
+
+TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  const std::string token = home.Path() + "/.local/state/mSwatchet/screencast-token";
+  {
+    Desktop d(home.Path());
+    Program program(home.Path(), "first");
+    ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kAsking) == 1; }, 10))
+        << program.Output();
+    // Nothing is shared while the dialog waits: once the first ticks have run, white.
+    ASSERT_TRUE(WaitFor([&] { return program.Read().texts["Label_Coor"] == "x=0, y=0"; }, 5));
+    d.input.MovePointer(kTraced.x, kTraced.y);
+    SleepMs(300);
+    ExpectWhiteState(program.Read());
+    ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+    const WindowState w = PointAt(d, program, kTraced, 20);
+    EXPECT_EQ(w.texts.at("Label1x1"), "#C86432");
+    ASSERT_TRUE(WaitFor([&] { return !ReadAll(token).empty(); }, 5))
+        << "no token kept in " << token;
+  }
+  // A new session on the same home: the token restores the choice.
+  Desktop d(home.Path());
+  Program program(home.Path(), "second");
+  const WindowState w = PointAt(d, program, kOneRed, 20);
+  EXPECT_EQ(w.texts.at("Label5x5"), "#0A0000");
+  EXPECT_EQ(CountLines(program.Output(), kAsking), 0) << program.Output();
+  EXPECT_FALSE(FindShareDialog(d.screen.Fresh())) << "a dialog came despite the token";
+}
+
+TEST(WaylandConsent, RefusalLeavesTheSamplesWhite) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  Program program(home.Path(), "refused");
+  ASSERT_TRUE(Answer(d, false)) << "no dialog to answer";
+  ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kRefused) == 1; }, 10))
+      << program.Output();
+  d.input.MovePointer(kTraced.x, kTraced.y);
+  SleepMs(600); // several ticks
+  ASSERT_TRUE(program.under->Running());
+  ExpectWhiteState(program.Read());
+  EXPECT_FALSE(std::filesystem::exists(home.Path() + "/.local/state/mSwatchet/screencast-token"));
+}
+
+TEST(WaylandConsent, SharingThatEndsLeavesTheSamplesWhite) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  Program program(home.Path(), "ended");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), "#C86432");
+  // The portal's back end owns the compositor's screen-cast session: when it goes, mutter
+  // ends that session ("D-Bus client with active sessions vanished") and removes the stream's
+  // PipeWire node. The portal itself sends the program no Closed signal then: the program
+  // learns it from its stream.
+  ASSERT_TRUE(d.session.End("xdg-desktop-portal-gnome"));
+  EXPECT_TRUE(WaitFor([&] { return CountLines(program.Output(), kEnded) == 1; }, 10))
+      << program.Output();
+  d.input.MovePointer(kDisagree.x, kDisagree.y);
+  SleepMs(600);
+  ASSERT_TRUE(program.under->Running());
+  const WindowState w = program.Read();
+  for (const std::string &label : kHexLabels)
+    EXPECT_EQ(w.texts.at(label), "#FFFFFF") << label;
+}
+
+TEST(WaylandConsent, NoPortalLeavesTheSamplesWhite) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path(), false);
+  Program program(home.Path(), "no-portal");
+  ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kNoPortal) == 1; }, 10))
+      << program.Output();
+  d.input.MovePointer(kTraced.x, kTraced.y);
+  SleepMs(600);
+  ASSERT_TRUE(program.under->Running());
+  ExpectWhiteState(program.Read());
+}
+
+// --- Sampling, once the screen is shared ----------------------------------------------------
+
+class WaylandEndToEnd : public testing::Test {
+public:
+  static void SetUpTestSuite() {
+    if (SkipWithoutProgram())
+      return;
+    home = std::make_unique<TempDir>("msw-wl-home");
+    desktop = std::make_unique<Desktop>(home->Path());
+    program = std::make_unique<Program>(home->Path(), "program");
+    x = std::make_unique<XSession>();
+    shared = Answer(*desktop, true);
+  }
+  static void TearDownTestSuite() {
+    x.reset();
+    program.reset(); // before the desktop it shows on
+    desktop.reset();
+    home.reset();
+  }
+
+protected:
+  void SetUp() override {
+    if (!program)
+      GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+    ASSERT_TRUE(shared) << "the screen-share dialog could not be answered";
+    ASSERT_TRUE(program->under->Running()) << "the program ended";
+    Focus();
+    if (program->Read().texts["LabelLock"] != "(Space to lock values)")
+      desktop->input.Type("space");
+    ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "(Space to lock values)"; }));
+  }
+
+  WindowState Read() { return window = program->Read(); }
+  void PointAt(Point p) { window = ::PointAt(*desktop, *program, p); }
+  Point OnScreen(int clientX, int clientY) const {
+    return {window.clientX + clientX, window.clientY + clientY};
+  }
+
+  // Keys go to the focused window. Asked as a taskbar asks (_NET_ACTIVE_WINDOW), mutter
+  // focuses and raises the program without the pointer moving; that also takes the
+  // fullscreen pattern out of the top layer, which holds it only while it has the focus.
+  void Focus() {
+    const Window w = x->FindTopLevel(kTitle);
+    ASSERT_NE(w, 0u);
+    Display *dpy = x->Dpy();
+    const auto focused = [&] {
+      Window f = 0;
+      int revert = 0;
+      XGetInputFocus(dpy, &f, &revert);
+      return f == w;
+    };
+    if (focused())
+      return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // from a pager: honoured without focus-stealing checks
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy);
+    ASSERT_TRUE(WaitFor(focused, 5)) << "the program did not get the focus";
+  }
+
+  Rgb ScreenPixel(Point p) { return desktop->screen.Fresh().At(p.x, p.y); }
+
+  static std::unique_ptr<TempDir> home;
+  static std::unique_ptr<Desktop> desktop;
+  static std::unique_ptr<Program> program;
+  static std::unique_ptr<XSession> x;
+  static bool shared;
+  WindowState window;
+};
+
+std::unique_ptr<TempDir> WaylandEndToEnd::home;
+std::unique_ptr<Desktop> WaylandEndToEnd::desktop;
+std::unique_ptr<Program> WaylandEndToEnd::program;
+std::unique_ptr<XSession> WaylandEndToEnd::x;
+bool WaylandEndToEnd::shared = false;
+
+TEST_F(WaylandEndToEnd, WindowClearOfThePattern) {
+  Read();
+  EXPECT_EQ(window.caption, kTitle);
+  EXPECT_EQ(window.clientWidth, 184);
+  EXPECT_EQ(window.clientHeight, 122);
+  EXPECT_LT(window.clientX + window.clientWidth, kTraced.x - 10);
+  EXPECT_LT(window.clientY + window.clientHeight, kOneRed.y - 10);
+  // The window is on top of the pattern where the program says it is: its form face shows.
+  EXPECT_NE(ScreenPixel(OnScreen(3, 3)), ThePattern()[0]);
+}
+
+TEST_F(WaylandEndToEnd, SamplesThePatternUnderThePointer) {
+  const struct {
+    Point at;
+    const char *hex1, *hex5, *hex20;
+  } cases[] = {
+      // See tests/e2e/e2e_test.cpp for how each average comes about.
+      {kTraced, "#C86432", "#820402", "#7F0000"},
+      {kOneRed, "#000000", "#0A0000", "#000000"},
+      {kDisagree, "#656400", "#656400", "#656400"},
+      {kFrozen, "#0A141E", "#0A141E", "#0A141E"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(Coordinates(c.at));
+    PointAt(c.at);
+    EXPECT_EQ(window.texts["Label1x1"], c.hex1);
+    EXPECT_EQ(window.texts["Label5x5"], c.hex5);
+    EXPECT_EQ(window.texts["Label20x20"], c.hex20);
+  }
+  EXPECT_EQ(window.texts["Label1x1_HSL"], "L:20");
+}
+
+TEST_F(WaylandEndToEnd, PanelsShowTheSamplesOnScreen) {
+  PointAt(kTraced);
+  const struct {
+    int left;
+    Rgb fill;
+  } panels[] = {{8, MakeRgb(200, 100, 50)}, {64, MakeRgb(130, 4, 2)}, {120, MakeRgb(127, 0, 0)}};
+  for (const auto &p : panels)
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(OnScreen(p.left + 4, 25 + 4)) == p.fill; }, 3))
+        << "panel at " << p.left << " shows " << std::hex << ScreenPixel(OnScreen(p.left + 4, 29));
+}
+
+TEST_F(WaylandEndToEnd, EdgesOfTheScreenAverageOffScreenPixelsAsWhite) {
+  // Grey (60) on screen, white off it. Corners: 3 x 3 of the 5 x 5 square and 11 x 11 of the
+  // 21 x 21 one are on screen; an edge's middle: 3 x 5 and 11 x 21.
+  const struct {
+    Point at;
+    const char *hex5, *hex20;
+  } cases[] = {
+      {{1023, 767}, "#B8B8B8", "#C9C9C9"}, // (9 * 60 + 16 * 255) / 25, (121 * 60 + 320 * 255) / 441
+      {{1023, 0}, "#B8B8B8", "#C9C9C9"},
+      {{0, 767}, "#B8B8B8", "#C9C9C9"},
+      {{1023, 384}, "#8A8A8A", "#989898"}, // (15 * 60 + 10 * 255) / 25, (231 * 60 + 210 * 255) /
+                                           // 441
+      {{512, 767}, "#8A8A8A", "#989898"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(Coordinates(c.at));
+    PointAt(c.at);
+    EXPECT_EQ(window.texts["Label1x1"], "#3C3C3C");
+    EXPECT_EQ(window.texts["Label5x5"], c.hex5);
+    EXPECT_EQ(window.texts["Label20x20"], c.hex20);
+  }
+}
+
+TEST_F(WaylandEndToEnd, LockFreezesAndUnlockRefreshes) {
+  PointAt(kFrozen);
+  desktop->input.Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+  const WindowState frozen = window;
+
+  desktop->input.MovePointer(kDisagree.x, kDisagree.y);
+  SleepMs(600);
+  EXPECT_EQ(Read().texts, frozen.texts);
+
+  desktop->input.Type("a"); // not a space: the lock holds
+  SleepMs(400);
+  EXPECT_EQ(Read().texts, frozen.texts);
+
+  desktop->input.Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["Label_Coor"] == Coordinates(kDisagree); }));
+  EXPECT_EQ(window.texts["LabelLock"], "(Space to lock values)");
+  EXPECT_TRUE(WaitFor([&] { return Read().texts["Label20x20"] == "#656400"; }));
+}
+
+TEST_F(WaylandEndToEnd, ClickingAPanelCopiesItsHexText) {
+  // Locked, the pointer can travel to the panels without changing what they show.
+  PointAt(kTraced);
+  desktop->input.Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+  const struct {
+    int left;
+    const char *hex;
+  } panels[] = {{8, "#C86432"}, {64, "#820402"}, {120, "#7F0000"}};
+  for (const auto &p : panels) {
+    const Point at = OnScreen(p.left + 25, 25 + 30);
+    desktop->input.Click(at.x, at.y);
+    EXPECT_TRUE(WaitFor([&] { return Clipboard(x->Dpy()) == p.hex; }, 5))
+        << "panel at " << p.left << " copied " << Clipboard(x->Dpy());
+  }
+  desktop->input.Type("space");
+}
+
+} // namespace

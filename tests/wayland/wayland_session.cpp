@@ -1,0 +1,361 @@
+#include "wayland_session.h"
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "dbus_call.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kWaylandName = "msw-wayland-0"; // inside our own runtime folder
+
+// Activation would start services we neither know nor end: this bus knows no services at all,
+// so every process of the session is one we started.
+constexpr const char *kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=@RUNTIME@/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool Poll(const std::function<bool()> &done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    Sleep(25);
+  }
+  return true;
+}
+
+std::string Tail(const std::string &path, std::size_t bytes = 1500) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  return text.size() > bytes ? "..." + text.substr(text.size() - bytes) : text;
+}
+
+std::vector<std::string> Cmdline(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  std::string arg;
+  while (std::getline(in, arg, '\0'))
+    args.push_back(arg);
+  return args;
+}
+
+pid_t ParentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("PPid:", 0) == 0)
+      return static_cast<pid_t>(std::atoi(line.c_str() + 5));
+  return 0;
+}
+
+} // namespace
+
+TempDir::TempDir(const std::string &prefix) {
+  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern; // mkdtemp makes it 0700, as XDG_RUNTIME_DIR must be
+}
+
+TempDir::~TempDir() {
+  if (std::getenv("MSW_WAYLAND_KEEP")) {
+    std::fprintf(stderr, "kept %s\n", path_.c_str());
+    return;
+  }
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+WaylandSession::WaylandSession(const std::string &home, bool portal)
+    : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() + "/logs") {
+  const std::string runtime = runtime_.Path();
+  fs::create_directories(logDir_);
+  for (const char *sub : {"/.local/share", "/.local/state", "/.config", "/.cache"})
+    fs::create_directories(home_ + sub);
+  env_ = {
+      {"HOME", home_},
+      {"XDG_RUNTIME_DIR", runtime},
+      {"XDG_DATA_HOME", home_ + "/.local/share"},
+      {"XDG_STATE_HOME", home_ + "/.local/state"},
+      {"XDG_CONFIG_HOME", home_ + "/.config"},
+      {"XDG_CACHE_HOME", home_ + "/.cache"},
+      {"XDG_CURRENT_DESKTOP", "GNOME"}, // picks the portal's GNOME back end
+      {"XDG_SESSION_TYPE", "wayland"},
+      // No dconf, gvfs or accessibility bus: they would be activated as untracked services.
+      {"GSETTINGS_BACKEND", "memory"},
+      {"GIO_USE_VFS", "local"},
+      {"NO_AT_BRIDGE", "1"},
+      {"GTK_A11Y", "none"},
+      // The portal's dialog draws in software quickly; GL under llvmpipe costs seconds here.
+      {"GSK_RENDERER", "cairo"},
+      {"GDK_BACKEND", "wayland"},
+      {"LANG", "C.UTF-8"},
+  };
+  try {
+    // The bus: our own configuration, its address read once it listens.
+    const std::string config = runtime + "/bus.conf";
+    std::string text = kBusConfig;
+    text.replace(text.find("@RUNTIME@"), 9, runtime);
+    std::ofstream(config) << text;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe failed");
+    Spawn("dbus-daemon", {"dbus-daemon", "--nofork", "--config-file=" + config, "--print-address"},
+          fds[1]);
+    close(fds[1]);
+    std::string address;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+      address += c;
+    close(fds[0]);
+    if (address.empty())
+      Fail("the session bus did not start");
+    busAddress_ = address;
+    env_["DBUS_SESSION_BUS_ADDRESS"] = address;
+
+    Spawn("pipewire", {"pipewire"});
+    if (!Poll([&] { return fs::exists(runtime + "/pipewire-0"); }, 20))
+      Fail("PipeWire made no socket");
+    // WirePlumber links each screen-cast stream to its consumer.
+    Spawn("wireplumber", {"wireplumber"});
+    const Daemon wireplumber = daemons_.back();
+
+    Spawn("mutter",
+          {"mutter", "--headless", "--wayland", std::string("--wayland-display=") + kWaylandName,
+           "--virtual-monitor", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+    const Daemon mutter = daemons_.back();
+    WaitForName("org.gnome.Mutter.ScreenCast", mutter);
+    WaitForName("org.gnome.Mutter.RemoteDesktop", mutter);
+    if (!Poll([&] { return fs::exists(runtime + "/" + kWaylandName); }, 20))
+      Fail("mutter made no Wayland socket");
+    env_["WAYLAND_DISPLAY"] = kWaylandName;
+    FindXwayland(mutter);
+    Check(wireplumber);
+
+    if (!portal) {
+      UseInThisProcess();
+      return;
+    }
+    Spawn("xdg-permission-store", {"/usr/libexec/xdg-permission-store", "--replace"});
+    WaitForName("org.freedesktop.impl.portal.PermissionStore", daemons_.back());
+    Spawn("xdg-desktop-portal-gnome", {"/usr/libexec/xdg-desktop-portal-gnome", "--replace"});
+    WaitForName("org.freedesktop.impl.portal.desktop.gnome", daemons_.back());
+    Spawn("xdg-desktop-portal", {"/usr/libexec/xdg-desktop-portal", "--replace"});
+    WaitForName("org.freedesktop.portal.Desktop", daemons_.back());
+  } catch (...) {
+    StopAll();
+    throw;
+  }
+  UseInThisProcess();
+}
+
+WaylandSession::~WaylandSession() {
+  StopAll();
+}
+
+void WaylandSession::UseInThisProcess() const {
+  // Whatever session the test was started from must not leak into this one.
+  for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "WAYLAND_SOCKET",
+                           "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "SESSION_MANAGER"})
+    unsetenv(name);
+  for (const auto &[k, v] : env_)
+    setenv(k.c_str(), v.c_str(), 1);
+}
+
+pid_t WaylandSession::MutterPid() const {
+  for (const Daemon &d : daemons_)
+    if (d.name == "mutter")
+      return d.pid;
+  return 0;
+}
+
+pid_t WaylandSession::Spawn(const std::string &name, const std::vector<std::string> &argv,
+                            int stdoutFd) {
+  const std::string log = logDir_ + "/" + name + ".log";
+  // The child's environment is built before the fork: only async-signal-safe calls after it.
+  std::vector<std::string> envText;
+  for (const char *keep : {"PATH", "USER", "LOGNAME", "TERM"})
+    if (const char *v = std::getenv(keep))
+      envText.push_back(std::string(keep) + "=" + v);
+  for (const auto &[k, v] : env_)
+    envText.push_back(k + "=" + v);
+  std::vector<char *> envp, args;
+  for (auto &e : envText)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvCopy = argv;
+  for (auto &a : argvCopy)
+    args.push_back(a.data());
+  args.push_back(nullptr);
+  const std::string program =
+      argv[0].find('/') == std::string::npos ? "/usr/bin/" + argv[0] : argv[0];
+
+  const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0)
+    throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Ended with the test process even if it dies without running its destructors.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+      _exit(1);
+    const int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, STDIN_FILENO);
+    dup2(stdoutFd >= 0 ? stdoutFd : logFd, STDOUT_FILENO);
+    dup2(logFd, STDERR_FILENO);
+    execve(program.c_str(), args.data(), envp.data());
+    _exit(127);
+  }
+  close(logFd);
+  daemons_.push_back({name, pid});
+  return pid;
+}
+
+void WaylandSession::Check(const Daemon &d) {
+  int status = 0;
+  if (waitpid(d.pid, &status, WNOHANG) == d.pid) {
+    for (Daemon &known : daemons_)
+      if (known.pid == d.pid)
+        known.pid = 0; // reaped: never signal a number that may be reused
+    Fail(d.name + " ended at start-up");
+  }
+}
+
+void WaylandSession::WaitForName(const char *busName, const Daemon &owner, double seconds) {
+  BusConnection bus(busAddress_);
+  const bool owned = Poll(
+      [&] {
+        Check(owner);
+        return bus.NameHasOwner(busName);
+      },
+      seconds);
+  if (!owned)
+    Fail(owner.name + " did not take " + busName);
+}
+
+// mutter picks the first free X display number itself (and takes the next one too, for its
+// own services: "Using public X11 display :0, (using :1 for managed services)") and starts
+// Xwayland as its child with ":N" and "-auth FILE" on its command line: read them there
+// instead of guessing from /tmp/.X11-unix, which other sessions on this machine share.
+// Without XAUTHORITY pointing at that file, Xwayland refuses clients. Xwayland is ready for clients
+// once mutter, its window manager, owns the WM_S0 selection.
+void WaylandSession::FindXwayland(const Daemon &mutter) {
+  pid_t xwayland = 0;
+  const bool found = Poll(
+      [&] {
+        Check(mutter);
+        DIR *proc = opendir("/proc");
+        while (dirent *e = proc ? readdir(proc) : nullptr) {
+          const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+          if (pid > 0 && ParentOf(pid) == mutter.pid) {
+            const auto args = Cmdline(pid);
+            if (!args.empty() && fs::path(args[0]).filename() == "Xwayland")
+              xwayland = pid;
+          }
+        }
+        if (proc)
+          closedir(proc);
+        return xwayland != 0;
+      },
+      30);
+  if (!found)
+    Fail("mutter started no Xwayland");
+  const auto args = Cmdline(xwayland);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i].size() > 1 && args[i][0] == ':')
+      xDisplay_ = args[i];
+    if (args[i] == "-auth" && i + 1 < args.size())
+      env_["XAUTHORITY"] = args[i + 1];
+  }
+  if (xDisplay_.empty())
+    Fail("Xwayland's command line names no display");
+  env_["DISPLAY"] = xDisplay_;
+  UseInThisProcess();
+  const bool managed = Poll(
+      [&] {
+        Check(mutter);
+        Display *dpy = XOpenDisplay(xDisplay_.c_str());
+        if (!dpy)
+          return false;
+        const bool owned = XGetSelectionOwner(dpy, XInternAtom(dpy, "WM_S0", False)) != None;
+        XCloseDisplay(dpy);
+        return owned;
+      },
+      30);
+  if (!managed)
+    Fail("Xwayland on " + xDisplay_ + " got no window manager");
+}
+
+void WaylandSession::Fail(const std::string &what) {
+  std::string message = "Wayland session: " + what;
+  for (const Daemon &d : daemons_)
+    message += "\n--- " + d.name + ".log\n" + Tail(logDir_ + "/" + d.name + ".log");
+  throw std::runtime_error(message);
+}
+
+bool WaylandSession::End(const std::string &name) {
+  for (Daemon &d : daemons_)
+    if (d.name == name && d.pid > 0) {
+      Stop(d.pid);
+      d.pid = 0;
+      return true;
+    }
+  return false;
+}
+
+void WaylandSession::Stop(pid_t pid) noexcept {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid)
+    return;
+  kill(pid, SIGTERM);
+  if (!Poll([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
+void WaylandSession::StopAll() noexcept {
+  for (auto d = daemons_.rbegin(); d != daemons_.rend(); ++d)
+    if (d->pid > 0)
+      Stop(d->pid);
+  daemons_.clear();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A private headless GNOME-style Wayland session for the tests: its own session bus, PipeWire
+// and WirePlumber, mutter on a 1024 x 768 virtual monitor with Xwayland, and the desktop portal
+// with its GNOME back end. Every process is started here, known by its id, and ended by it in
+// reverse order; all state lives in folders the caller owns, never in the real home.
+//
+// Why a C++ class and not a script: the destructor ends what was started even when a test
+// fails or throws, readiness is checked over D-Bus and the sockets instead of sleeps, and the
+// tests get the addresses as values instead of parsing a script's output.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+using test_support::ChildProcess;
+using test_support::Env;
+
+// A folder made for the caller and removed with everything in it when the owner goes
+// (kept when MSW_WAYLAND_KEEP is set, for reading the logs).
+class TempDir {
+public:
+  explicit TempDir(const std::string &prefix);
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &Path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+class WaylandSession {
+public:
+  static constexpr int kWidth = 1024, kHeight = 768;
+  static constexpr const char *kMonitor = "Meta-0"; // mutter's name for its virtual monitor
+
+  // `home` holds HOME and the XDG data, state, config and cache folders; it outlives the
+  // session when a test restarts the session on the same state. The runtime folder is new.
+  // Without `portal`, the session has no desktop portal at all, as some compositors' sessions.
+  explicit WaylandSession(const std::string &home, bool portal = true);
+  ~WaylandSession();
+  WaylandSession(const WaylandSession &) = delete;
+  WaylandSession &operator=(const WaylandSession &) = delete;
+
+  // What a client of this session needs: bus, Wayland and X displays, XDG folders.
+  const Env &Environment() const { return env_; }
+  // Sets the same in this process, for the test's own clients (Xlib, GDBus, PipeWire).
+  void UseInThisProcess() const;
+
+  const std::string &BusAddress() const { return busAddress_; }
+  const std::string &XDisplay() const { return xDisplay_; }
+  const std::string &LogDir() const { return logDir_; }
+  pid_t MutterPid() const;
+  // Ends one of the session's processes before the rest, as a crash or a logout would;
+  // false if there is none of that name still running.
+  bool End(const std::string &name);
+
+private:
+  struct Daemon {
+    std::string name;
+    pid_t pid = 0;
+  };
+  pid_t Spawn(const std::string &name, const std::vector<std::string> &argv, int stdoutFd = -1);
+  void Check(const Daemon &d);
+  void WaitForName(const char *busName, const Daemon &owner, double seconds = 30);
+  void FindXwayland(const Daemon &mutter);
+  [[noreturn]] void Fail(const std::string &what);
+  static void Stop(pid_t pid) noexcept;
+  void StopAll() noexcept;
+
+  std::string home_;
+  TempDir runtime_;
+  std::string logDir_;
+  Env env_;
+  std::string busAddress_, xDisplay_;
+  std::vector<Daemon> daemons_; // in start order
+};
