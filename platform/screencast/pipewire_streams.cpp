@@ -90,9 +90,11 @@ struct PipeWireStreams::Stream {
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     const spa_pod *params[2];
-    // Memory the process can map: no GPU buffers to import.
+    // Memory the process can map: no GPU buffers to import. Few of them: every buffer read
+    // stays resident, a whole frame each, and ten frames a second need no deep queue.
     params[0] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+        &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+        SPA_POD_CHOICE_RANGE_Int(2, 1, 4), SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
     params[1] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
@@ -156,7 +158,8 @@ const pw_stream_events kStreamEvents = [] {
 
 PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes,
                                  FrameStore &store, std::function<void()> onEnded)
-    : store_(store), onEnded_(std::move(onEnded)), nodes_(nodes), listeners_(std::make_unique<Listeners>()) {
+    : store_(store), onEnded_(std::move(onEnded)), nodes_(nodes),
+      listeners_(std::make_unique<Listeners>()) {
   pw_init(nullptr, nullptr);
   loop_ = pw_thread_loop_new("msw-screencast", nullptr);
   if (!loop_) {
