@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace platform {
 
-CaptureBuffer::CaptureBuffer(int side)
-    : side_(side),
-      pixels_(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), kWhite) {}
+CaptureBuffer::CaptureBuffer(int side) : side_(side) {
+  if (side <= 0)
+    throw std::invalid_argument("capture side must be positive");
+  pixels_.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), kWhite);
+}
 
 Colour CaptureBuffer::Pixel(int column, int row) const {
   if (column < 0 || row < 0 || column >= side_ || row >= side_)

@@ -8,7 +8,7 @@ namespace platform {
 
 class CaptureBuffer final : public CaptureImage {
 public:
-  explicit CaptureBuffer(int side);
+  explicit CaptureBuffer(int side); // throws std::invalid_argument unless side > 0
   Colour Pixel(int column, int row) const override; // white outside the square
   void Set(int column, int row, Colour colour);
   int Side() const { return side_; }

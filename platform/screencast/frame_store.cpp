@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace platform::screencast {
 
@@ -68,8 +67,6 @@ bool FrameStore::Copy(CaptureBuffer &capture, int left, int top) const {
 }
 
 std::unique_ptr<CaptureImage> StreamContext::NewCapture(int side) {
-  if (side <= 0)
-    throw std::invalid_argument("capture side must be positive");
   return std::make_unique<CaptureBuffer>(side);
 }
 

@@ -66,7 +66,7 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
     return nullptr;
   const xcb_get_image_cookie_t cookie = *imageCookie_;
   imageCookie_.reset();
-  if (!SquareWithin(wanted.left, wanted.top, wanted.side, guess_)) {
+  if (wanted.side <= 0 || !SquareWithin(wanted.left, wanted.top, wanted.side, guess_)) {
     xcb_discard_reply(xcb_, cookie.sequence);
     return nullptr;
   }

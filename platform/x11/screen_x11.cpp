@@ -1,6 +1,5 @@
 #include "platform/x11/screen_x11.h"
 
-#include <stdexcept>
 
 #include "platform/x11/capture_area.h"
 #include "platform/x11/x_errors.h"
@@ -41,8 +40,6 @@ DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &s
     : connection_(connection), size_(size), flight_(std::move(flight)) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
-  if (side <= 0)
-    throw std::invalid_argument("capture side must be positive");
   return std::make_unique<CaptureBuffer>(side);
 }
 
