@@ -24,6 +24,7 @@
 #include "share_dialog.h"
 #include "test_pattern.h"
 #include "tests/support/process.h"
+#include "tests/support/x_property.h"
 #include "wayland_session.h"
 #include "x_session.h"
 
@@ -161,19 +162,9 @@ std::string Clipboard(Display *dpy) {
   XEvent e{};
   const bool answered =
       WaitFor([&] { return XCheckTypedWindowEvent(dpy, w, SelectionNotify, &e); }, 3);
-  if (answered && e.xselection.property != None) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, into, 0, 1024, True, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-      if (format == 8)
-        text.assign(reinterpret_cast<char *>(data), count);
-      XFree(data);
-    }
-  }
+  if (answered && e.xselection.property != None)
+    text = test_support::PropertyBytes(dpy, w, into);
+
   XDestroyWindow(dpy, w);
   return text;
 }
