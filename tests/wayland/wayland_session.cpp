@@ -154,7 +154,11 @@ WaylandSession::WaylandSession(const std::string &home, bool portal)
     Spawn("pipewire", {"pipewire"});
     if (!Poll([&] { return fs::exists(runtime + "/pipewire-0"); }, 20))
       Fail("PipeWire made no socket");
-    // WirePlumber links each screen-cast stream to its consumer.
+    // WirePlumber links each screen-cast stream to its consumer. Its Bluetooth part needs a
+    // systemd login manager, without which (a container, a chroot) it ends at once: none here.
+    const std::string bluetooth = home_ + "/.config/wireplumber/bluetooth.lua.d";
+    fs::create_directories(bluetooth);
+    std::ofstream(bluetooth + "/90-enable-all.lua") << "-- no Bluetooth in a test session\n";
     Spawn("wireplumber", {"wireplumber"});
     const Daemon wireplumber = daemons_.back();
 
