@@ -19,8 +19,12 @@ namespace {
 // the program never seems to hang.
 constexpr int kHandOverLimitMs = 1000;
 
-void ReportNotice(const std::string &line) {
-  std::fputs((MSW_PRODUCT_NAME ": " + line + "\n").c_str(), stderr);
+// One line on stderr, even for a message of several (a system error's, the portal's).
+void WriteLine(const std::string &message) noexcept {
+  std::fputs(MSW_PRODUCT_NAME ": ", stderr);
+  for (const char c : message)
+    std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
+  std::fputc('\n', stderr);
 }
 
 } // namespace
@@ -29,7 +33,7 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
   session_.loop.WakeOn(signals_.WakeFd());
   if (screencast::WaylandSession() && !RootReadable(session_.connection))
     screencast_ =
-        std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), ReportNotice);
+        std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
 }
 
 X11Backend::~X11Backend() {
@@ -122,11 +126,7 @@ Backend &DefaultBackend() {
 }
 
 void ReportFatalError(const std::string &message) noexcept {
-  // One line, even for a message of several (a system error's).
-  std::fputs(MSW_PRODUCT_NAME ": ", stderr);
-  for (const char c : message)
-    std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
-  std::fputc('\n', stderr);
+  x11::WriteLine(message);
 }
 
 } // namespace platform

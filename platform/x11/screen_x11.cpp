@@ -1,6 +1,5 @@
 #include "platform/x11/screen_x11.h"
 
-
 #include "platform/x11/capture_area.h"
 #include "platform/x11/x_errors.h"
 
