@@ -1,6 +1,8 @@
 // The form and its controls as other clients see them: properties, sizes, pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <X11/Xutil.h>
 #include <unistd.h>
 
