@@ -126,15 +126,25 @@ private:
   std::vector<Window> Children(Window w) { return test_support::ChildWindows(dpy_, w); }
 
   // A root child, or the child of one: a reparenting window manager puts its frame between.
+  // Some frames carry the client's title too (mutter's frames client), so the program's
+  // window is the one with the program's controls in it.
   Window TopLevel(const std::string &name) {
+    const auto ours = [&](Window w) { return Viewable(w) && NameOf(w) == name && HasControls(w); };
     for (const Window w : Children(DefaultRootWindow(dpy_))) {
-      if (Viewable(w) && NameOf(w) == name)
+      if (ours(w))
         return w;
       for (const Window c : Children(w))
-        if (Viewable(c) && NameOf(c) == name)
+        if (ours(c))
           return c;
     }
     return 0;
+  }
+
+  bool HasControls(Window w) {
+    for (const Window c : Children(w))
+      if (!Property(c, "_MSW_CONTROL_NAME").empty())
+        return true;
+    return false;
   }
 
   bool Viewable(Window w) {

@@ -156,9 +156,15 @@ WaylandSession::WaylandSession(const std::string &home, bool portal)
       Fail("PipeWire made no socket");
     // WirePlumber links each screen-cast stream to its consumer. Its Bluetooth part needs a
     // systemd login manager, without which (a container, a chroot) it ends at once: none here.
-    const std::string bluetooth = home_ + "/.config/wireplumber/bluetooth.lua.d";
-    fs::create_directories(bluetooth);
-    std::ofstream(bluetooth + "/90-enable-all.lua") << "-- no Bluetooth in a test session\n";
+    // Said both ways, as Lua for 0.4 and as a profile for 0.5; each version reads only its own.
+    const std::string plumber = home_ + "/.config/wireplumber";
+    fs::create_directories(plumber + "/bluetooth.lua.d");
+    std::ofstream(plumber + "/bluetooth.lua.d/90-enable-all.lua")
+        << "-- no Bluetooth in a test session\n";
+    fs::create_directories(plumber + "/wireplumber.conf.d");
+    std::ofstream(plumber + "/wireplumber.conf.d/90-no-bluetooth.conf")
+        << "wireplumber.profiles = {\n  main = {\n    monitor.bluez = disabled\n"
+           "    monitor.bluez-midi = disabled\n  }\n}\n";
     Spawn("wireplumber", {"wireplumber"});
     const Daemon wireplumber = daemons_.back();
 
