@@ -202,7 +202,10 @@ TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
     ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kAsking) == 1; }, 10))
         << program.Output();
     // Nothing is shared while the dialog waits: once the first ticks have run, white.
-    ASSERT_TRUE(WaitFor([&] { return program.Read().texts["Label_Coor"] == "x=0, y=0"; }, 5));
+    std::string coordinates;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (coordinates = program.Read().texts["Label_Coor"]) == "x=0, y=0"; }, 5))
+        << "the coordinates read " << coordinates;
     d.input.MovePointer(kTraced.x, kTraced.y);
     SleepMs(300);
     ExpectWhiteState(program.Read());
