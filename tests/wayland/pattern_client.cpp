@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "test_pattern.h"
+#include "tests/support/test_pattern.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {

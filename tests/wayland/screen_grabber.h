@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "x_session.h" // Rgb
+#include "tests/support/x_session.h" // Rgb
 
 struct Frame {
   int width = 0, height = 0;

@@ -87,24 +87,8 @@ pid_t ParentOf(pid_t pid) {
 
 } // namespace
 
-TempDir::TempDir(const std::string &prefix) {
-  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern; // mkdtemp makes it 0700, as XDG_RUNTIME_DIR must be
-}
-
-TempDir::~TempDir() {
-  if (std::getenv("MSW_WAYLAND_KEEP")) {
-    std::fprintf(stderr, "kept %s\n", path_.c_str());
-    return;
-  }
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 WaylandSession::WaylandSession(const std::string &home, bool portal)
-    : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() + "/logs") {
+    : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() / "logs") {
   const std::string runtime = runtime_.Path();
   fs::create_directories(logDir_);
   for (const char *sub : {"/.local/share", "/.local/state", "/.config", "/.cache"})

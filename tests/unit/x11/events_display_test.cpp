@@ -8,6 +8,7 @@
 
 #include "display_fixture.h"
 #include "platform/x11/event_loop.h"
+#include "tests/support/x_message.h"
 
 using namespace platform;
 using platform::x11::NowMs;
@@ -50,18 +51,6 @@ protected:
     ticks.push_back(NowMs());
     if (duringTick)
       duringTick();
-  }
-
-  void SendDelete(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = Intern("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(observer, w, False, NoEventMask, &e);
-    XSync(observer, False);
   }
 
   static ControlDef TimerDef(unsigned interval, bool enabled) {
@@ -135,7 +124,7 @@ TEST_F(EventsTest, TimerKeepsFiringWhileTheMessageIsOpen) {
     }
     if (ticksInBox == 6 && box != None && !closedByUs) {
       closedByUs = true;
-      SendDelete(box);
+      test_support::SendDeleteWindow(observer, box);
     }
   };
   ASSERT_TRUE(PumpUntil([&] { return closedByUs && ticks.size() > 10; }, 10000));
@@ -262,7 +251,7 @@ TEST_F(EventsTest, KeysToChildrenGoToTheForm) {
 
 TEST_F(EventsTest, DeleteWindowClosesTheForm) {
   ASSERT_NO_FATAL_FAILURE(Build(EmptyForm()));
-  SendDelete(top);
+  test_support::SendDeleteWindow(observer, top);
   backend->Run(); // ends when onClose terminates it
   EXPECT_EQ(closes, 1);
   Pump(100);
@@ -273,16 +262,9 @@ TEST_F(EventsTest, PingIsAnswered) {
   ASSERT_NO_FATAL_FAILURE(Build(EmptyForm()));
   const Window root = DefaultRootWindow(observer);
   XSelectInput(observer, root, SubstructureNotifyMask);
-  XEvent ping{};
-  ping.xclient.type = ClientMessage;
-  ping.xclient.window = top;
-  ping.xclient.message_type = Intern("WM_PROTOCOLS");
-  ping.xclient.format = 32;
-  ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
-  ping.xclient.data.l[1] = 12345;
-  ping.xclient.data.l[2] = static_cast<long>(top);
-  XSendEvent(observer, top, False, NoEventMask, &ping);
-  XSync(observer, False);
+  test_support::SendClientMessage(
+      observer, top, "WM_PROTOCOLS",
+      {static_cast<long>(Intern("_NET_WM_PING")), 12345, static_cast<long>(top)});
   XEvent pong{};
   ASSERT_TRUE(PumpUntil([&] {
     while (XCheckTypedEvent(observer, ClientMessage, &pong))
