@@ -30,7 +30,6 @@ public:
   // (the compositor sends frames on damage only, so an unchanged screen sends none); empty
   // if none came at all.
   Frame Fresh(double seconds = 0.5);
-  Rgb Pixel(int x, int y) { return Fresh().At(x, y); }
 
   struct Impl;
 
