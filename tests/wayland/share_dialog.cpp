@@ -64,10 +64,13 @@ bool IsFace(Rgb c) {
   return std::find(std::begin(kFaces), std::end(kFaces), c) != std::end(kFaces);
 }
 
+// Two looks in a row without it: a frame caught while the dialog redraws is not its end.
 bool Gone(ScreenGrabber &screen, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int without = 0;
   while (std::chrono::steady_clock::now() < end) {
-    if (!FindShareDialog(screen.Fresh()))
+    without = FindShareDialog(screen.Fresh()) ? 0 : without + 1;
+    if (without == 2)
       return true;
   }
   return false;
@@ -114,10 +117,15 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
 bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   const auto late = [&] { return std::chrono::steady_clock::now() >= end; };
-  // mutter may animate a window as it opens: wait until two frames show it in one place.
+  // mutter may animate a window as it opens: wait until two frames show it in one place, and,
+  // to share, drawn far enough to offer a row or the button (its face comes first).
   std::optional<ShareDialog> d, before;
-  while (!(d = FindShareDialog(screen.Fresh())) || !before || d->left != before->left ||
-         d->top != before->top || d->right != before->right || d->bottom != before->bottom) {
+  const auto ready = [&] {
+    return d && before && d->left == before->left && d->top == before->top &&
+           d->right == before->right && d->bottom == before->bottom &&
+           (!share || d->share || d->unchosenRow);
+  };
+  for (d = FindShareDialog(screen.Fresh()); !ready(); d = FindShareDialog(screen.Fresh())) {
     if (late())
       return false;
     before = d;
@@ -129,12 +137,13 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, 
     return Gone(screen, 10);
   }
   if (!d->share) {
-    // One click only: a row toggles, and the dialog may take a while to redraw.
+    // One click only: a row toggles, and the dialog may take a while to redraw, missing from
+    // a frame or two meanwhile.
     if (!d->unchosenRow)
       return false;
     input.Click(d->unchosenRow->x, d->unchosenRow->y);
     while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
-      if (!d || late())
+      if (late())
         return false;
   }
   // GNOME 48's dialog sometimes lets the first press pass unseen although it is drawn and still:
@@ -144,8 +153,9 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, 
     input.Click(d->share->x, d->share->y);
     if (Gone(screen, 3))
       return true;
-    if (!(d = FindShareDialog(screen.Fresh())) || !d->share || late())
-      return false;
+    while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
+      if (late())
+        return false;
   }
   return false;
 }

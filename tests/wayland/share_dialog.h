@@ -26,7 +26,7 @@
 
 #include "remote_desktop.h"
 #include "screen_grabber.h"
-#include "test_pattern.h" // Point
+#include "tests/support/test_pattern.h" // Point
 
 struct ShareDialog {
   int left = 0, top = 0, right = 0, bottom = 0; // the dialog's face below its header, inclusive

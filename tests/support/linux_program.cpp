@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "program_under_test.h"
 #include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/x_message.h"
 #include "tests/support/x_property.h"
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -95,16 +96,7 @@ public:
     const Window main = TopLevel("mSwatchet v1.04");
     if (!main || !child_)
       return -1;
-    // What a window manager sends for the close box.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = main;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, main, False, NoEventMask, &e);
-    XFlush(dpy_);
+    test_support::SendDeleteWindow(dpy_, main);
     if (!WaitFor([this] { return !child_->Running(); }, 10))
       return -1;
     return child_->Stop();
