@@ -285,6 +285,22 @@ public:
     program = std::make_unique<Program>(home->Path(), "program");
     x = std::make_unique<XSession>();
     shared = Answer(*desktop, true);
+    MoveToTheTopLeft();
+  }
+
+  // Where a new window goes is the window manager's choice (mutter 43 puts it top left, 48 in
+  // the middle): asked as a pager asks, it goes top left, clear of the squares sampled.
+  static void MoveToTheTopLeft() {
+    const Window w = x->FindTopLevel(kTitle);
+    if (!w)
+      return; // the tests say so
+    constexpr long kNorthWest = 1, kX = 1 << 8, kY = 1 << 9, kFromPager = 2 << 12;
+    test_support::SendClientMessage(x->Dpy(), w, "_NET_MOVERESIZE_WINDOW",
+                                    {kNorthWest | kX | kY | kFromPager, 0, 0}, true);
+    WaitFor([] {
+      const WindowState w = program->Read();
+      return w.clientX + w.clientWidth < 300 && w.clientY + w.clientHeight < 300;
+    });
   }
   static void TearDownTestSuite() {
     x.reset();
