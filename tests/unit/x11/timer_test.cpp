@@ -99,8 +99,9 @@ TEST(TimerQueue, AsTheLoopDrivesItTicksStayOnTheGrid) {
   int offGrid = 0;
   for (std::size_t k = 0; k < ticks.size(); ++k) {
     offGrid += (ticks[k] - start) % 100 > 40;
-    if (k > 0)
+    if (k > 0) {
       EXPECT_GT(ticks[k] - ticks[k - 1], 40) << "a burst after tick " << k;
+    }
   }
   EXPECT_EQ(offGrid, 1) << "only the late tick is off the grid: lateness does not add up";
   // 200 ticks, and the two the late one overran were skipped, not made up.
