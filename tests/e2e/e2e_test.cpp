@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,8 @@ public:
   }
 
   static void TearDownTestSuite() {
+    if (strayTicks > 0)
+      std::printf("%s: %d stray ticks read again\n", program->Name().c_str(), strayTicks);
     program.reset(); // before the display it shows on
     x.reset();
   }
@@ -129,13 +132,49 @@ protected:
     return window = *w;
   }
 
-  // Moves the pointer and waits for a tick to show it.
+  // Moves the pointer there and waits until the program shows it: two reads, ticks apart, with
+  // the same texts, and the panels on screen filled as those texts say. Wine 10 sometimes
+  // answers the program's pointer reads with (0, 0) after the pointer moved over no window of
+  // its own, and goes on so until the pointer moves again: such a stray state is never taken
+  // as the truth; the pointer is nudged away and back, and the program read again.
   void PointAt(Point p) {
-    x->MovePointer(p.x, p.y);
-    ASSERT_TRUE(WaitFor([&] { return Read().texts["Label_Coor"] == Coordinates(p); }))
-        << "coordinates read " << window.texts["Label_Coor"];
-    SleepMs(250); // one more tick, so every text belongs to this position
-    Read();
+    const std::string want = Coordinates(p);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      if (attempt > 0) {
+        ++strayTicks;
+        std::printf("a stray state at %s: it showed %s, %s\n", want.c_str(),
+                    window.texts["Label_Coor"].c_str(), window.texts["Label1x1"].c_str());
+        x->MovePointer(p.x + 1, p.y);
+        SleepMs(150);
+      }
+      x->MovePointer(p.x, p.y);
+      if (!WaitFor([&] { return Read().texts["Label_Coor"] == want; }, attempt == 0 ? 10 : 3))
+        continue;
+      const WindowState first = window;
+      SleepMs(250);
+      if (Read().texts == first.texts && ScreenShowsTexts())
+        return;
+    }
+    FAIL() << "the program does not settle at " << want << "; it shows "
+           << window.texts["Label_Coor"];
+  }
+
+  // Locks the values with the pointer at `p`, and checks that what froze is that position's.
+  void LockAt(Point p) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      PointAt(p);
+      const WindowState settled = window;
+      TypeToProgram("space");
+      ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+      std::map<std::string, std::string> frozen = window.texts;
+      frozen["LabelLock"] = settled.texts.at("LabelLock");
+      if (frozen == settled.texts && ScreenShowsTexts())
+        return;
+      ++strayTicks; // a stray state froze: unlock and try again
+      TypeToProgram("space");
+      ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "(Space to lock values)"; }));
+    }
+    FAIL() << "no lock at " << Coordinates(p) << " froze that position";
   }
 
   void TypeToProgram(const std::string &key) {
@@ -151,24 +190,45 @@ protected:
 
   std::string Clipboard() { return RunCapture({"xclip", "-o", "-selection", "clipboard"}).out; }
 
-  // The panel's fill, and whether its caption shows in the expected colour.
+  // The panel's fill, and whether its caption shows in the expected colour. The screen is
+  // looked at again while it disagrees, for a while: a stray tick (see PointAt) repaints the
+  // panels for a moment.
   void ExpectPanel(const PanelSpot &spot, Rgb fill, Rgb caption) {
-    const Point corner = OnScreen(spot.left, 25);
-    EXPECT_EQ(x->Pixel(corner.x + 4, corner.y + 4), fill) << spot.panel;
-    int expected = 0, opposite = 0;
-    const Rgb other = caption == 0 ? 0xFFFFFF : 0;
-    for (int y = corner.y + 3; y < corner.y + 38; ++y)
-      for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
-        const Rgb c = x->Pixel(xx, y);
-        expected += c == caption;
-        opposite += c == other;
-      }
-    if (fill != caption) {
-      EXPECT_GT(expected, 0) << spot.panel << " caption is not drawn in its colour";
+    const auto wrong = [&]() -> std::string {
+      const Point corner = OnScreen(spot.left, 25);
+      const Rgb shown = x->Pixel(corner.x + 4, corner.y + 4);
+      if (shown != fill)
+        return "filled with " + std::to_string(shown) + ", not " + std::to_string(fill);
+      int expected = 0, opposite = 0;
+      const Rgb other = caption == 0 ? 0xFFFFFF : 0;
+      for (int y = corner.y + 3; y < corner.y + 38; ++y)
+        for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
+          const Rgb c = x->Pixel(xx, y);
+          expected += c == caption;
+          opposite += c == other;
+        }
+      if (fill != caption && expected == 0)
+        return "caption is not drawn in its colour";
+      if (fill != other && opposite != 0)
+        return "caption in the wrong colour (" + std::to_string(opposite) + " pixels)";
+      return "";
+    };
+    std::string problem = wrong();
+    if (!problem.empty()) {
+      ++strayTicks;
+      WaitFor([&] { return (problem = wrong()).empty(); }, 5);
     }
-    if (fill != other) {
-      EXPECT_EQ(opposite, 0) << spot.panel << " caption in the wrong colour";
+    EXPECT_EQ(problem, "") << spot.panel;
+  }
+
+  // Whether the panels on screen are filled as the texts read say.
+  bool ScreenShowsTexts() {
+    for (const PanelSpot &spot : kPanels) {
+      const Point p = OnScreen(spot.left + 4, 25 + 4);
+      if (x->Pixel(p.x, p.y) != ParseHex(window.texts[spot.hex]))
+        return false;
     }
+    return true;
   }
 
   // The margins of the pixels inside `b` (less `inset` at each edge) that stand out from
@@ -199,11 +259,13 @@ protected:
 
   static std::unique_ptr<XSession> x;
   static std::unique_ptr<ProgramUnderTest> program;
+  static int strayTicks; // ticks that showed another position while the pointer stood still
   WindowState window;
 };
 
 std::unique_ptr<XSession> EndToEnd::x;
 std::unique_ptr<ProgramUnderTest> EndToEnd::program;
+int EndToEnd::strayTicks = 0;
 
 TEST_F(EndToEnd, WindowAtStart) {
   EXPECT_EQ(window.caption, "mSwatchet v1.04");
@@ -281,7 +343,14 @@ TEST_F(EndToEnd, EveryControlWhereTheStoredDefinitionPutsIt) {
     // Panels: the caption inside the one-pixel bevel, on the panel's fill.
     const bool panel = row.name.rfind("Panel", 0) == 0;
     const Point fill = OnScreen(b.left + 3, b.top + 3);
-    const Margins m = InkMargins(b, panel ? x->Pixel(fill.x, fill.y) : face, panel ? 1 : 0);
+    Margins m;
+    for (int attempt = 0;; ++attempt) {
+      m = InkMargins(b, panel ? x->Pixel(fill.x, fill.y) : face, panel ? 1 : 0);
+      if (ScreenShowsTexts() || attempt == 3)
+        break;
+      ++strayTicks; // the screen changed under the look (see PointAt): look again
+      PointAt(kTraced);
+    }
     ASSERT_GE(m.left, 0) << "no text drawn";
     if (row.fit == Fit::Text) {
       EXPECT_LE(m.left, 2) << "the box is wider than its text";
@@ -321,9 +390,7 @@ TEST_F(EndToEnd, CaptionRulesDisagree) {
 }
 
 TEST_F(EndToEnd, LockFreezesAndUnlockRefreshes) {
-  PointAt(kFrozen);
-  TypeToProgram("space");
-  ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+  LockAt(kFrozen);
   const WindowState frozen = window;
 
   x->MovePointer(kDisagree.x, kDisagree.y);
@@ -343,9 +410,7 @@ TEST_F(EndToEnd, LockFreezesAndUnlockRefreshes) {
 
 TEST_F(EndToEnd, ClickingAPanelCopiesItsHexText) {
   // Locked, the pointer can travel to the panels without changing what they show.
-  PointAt(kTraced);
-  TypeToProgram("space");
-  ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+  LockAt(kTraced);
   const char *expected[] = {"#C86432", "#820402", "#7F0000"};
   for (int i = 0; i < 3; ++i) {
     const Point p = OnScreen(kPanels[i].left + 25, 25 + 30);
