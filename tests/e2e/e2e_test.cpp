@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "colour/colour_text.h"
-#include "platform/text.h"
 #include "program_under_test.h"
+#include "screen_checks.h"
 #include "test_pattern.h"
 #include "tests/support/process.h"
 #include "x_resources.h"
@@ -22,28 +21,6 @@ using test_support::RunCapture;
 using test_support::RunResult;
 
 namespace {
-
-std::string LightnessOf(Rgb c) {
-  return platform::ToUtf8(LightnessText(LightnessInt(Lightness(c))));
-}
-
-Rgb ParseHex(const std::string &hex) {
-  const unsigned long v = std::strtoul(hex.c_str() + 1, nullptr, 16);
-  return MakeRgb(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
-                 static_cast<int>(v & 0xFF));
-}
-
-std::string Coordinates(Point p) {
-  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
-}
-
-struct PanelSpot {
-  const char *panel, *hex, *lightness;
-  int left;
-};
-const PanelSpot kPanels[] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
-                             {"Panel5x5", "Label5x5", "Label5x5_HSL", 64},
-                             {"Panel20x20", "Label20x20", "Label20x20_HSL", 120}};
 
 // The stored definition as a user sees it, with the pointer on the traced square: where each
 // control is in the client area, its size and what it says. A label that sizes itself to its
@@ -151,24 +128,8 @@ protected:
 
   std::string Clipboard() { return RunCapture({"xclip", "-o", "-selection", "clipboard"}).out; }
 
-  // The panel's fill, and whether its caption shows in the expected colour.
   void ExpectPanel(const PanelSpot &spot, Rgb fill, Rgb caption) {
-    const Point corner = OnScreen(spot.left, 25);
-    EXPECT_EQ(x->Pixel(corner.x + 4, corner.y + 4), fill) << spot.panel;
-    int expected = 0, opposite = 0;
-    const Rgb other = caption == 0 ? 0xFFFFFF : 0;
-    for (int y = corner.y + 3; y < corner.y + 38; ++y)
-      for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
-        const Rgb c = x->Pixel(xx, y);
-        expected += c == caption;
-        opposite += c == other;
-      }
-    if (fill != caption) {
-      EXPECT_GT(expected, 0) << spot.panel << " caption is not drawn in its colour";
-    }
-    if (fill != other) {
-      EXPECT_EQ(opposite, 0) << spot.panel << " caption in the wrong colour";
-    }
+    ::ExpectPanel(*x, OnScreen(0, 0), spot, fill, caption);
   }
 
   // The margins of the pixels inside `b` (less `inset` at each edge) that stand out from

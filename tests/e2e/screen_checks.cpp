@@ -1,0 +1,46 @@
+// GoogleTest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "screen_checks.h"
+
+#include "colour/colour_text.h"
+#include "platform/text.h"
+
+std::string LightnessOf(Rgb c) {
+  return platform::ToUtf8(LightnessText(LightnessInt(Lightness(c))));
+}
+
+Rgb ParseHex(const std::string &hex) {
+  const unsigned long v = std::strtoul(hex.c_str() + 1, nullptr, 16);
+  return MakeRgb(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
+                 static_cast<int>(v & 0xFF));
+}
+
+std::string Coordinates(Point p) {
+  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
+}
+
+const PanelSpot kPanels[3] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
+                              {"Panel5x5", "Label5x5", "Label5x5_HSL", 64},
+                              {"Panel20x20", "Label20x20", "Label20x20_HSL", 120}};
+
+void ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption) {
+  const Point corner{client.x + spot.left, client.y + 25};
+  EXPECT_EQ(x.Pixel(corner.x + 4, corner.y + 4), fill) << spot.panel;
+  int expected = 0, opposite = 0;
+  const Rgb other = caption == 0 ? 0xFFFFFF : 0;
+  for (int y = corner.y + 3; y < corner.y + 38; ++y)
+    for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
+      const Rgb c = x.Pixel(xx, y);
+      expected += c == caption;
+      opposite += c == other;
+    }
+  if (fill != caption) {
+    EXPECT_GT(expected, 0) << spot.panel << " caption is not drawn in its colour";
+  }
+  if (fill != other) {
+    EXPECT_EQ(opposite, 0) << spot.panel << " caption in the wrong colour";
+  }
+}
