@@ -7,8 +7,10 @@
 //   inspect message  -> "title TEXT", "text TEXT" of the open message box; exit 1 when none
 //   inspect ok       -> presses the message box's OK button
 //   inspect close    -> asks the main window to close, as its close box would
+//   inspect move X Y -> moves the main window's top-left corner to (X, Y) on the desktop
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <windows.h>
 
@@ -100,6 +102,13 @@ int main(int argc, char **argv) {
                 std::max(huge.cy, maximized.cy));
     AskSize(main, before.cx, before.cy);
     return 0;
+  }
+  if (what == "move" && argc == 4) {
+    const HWND main = FindWindowW(nullptr, kMainCaption);
+    return main && SetWindowPos(main, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0,
+                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
   }
   if (what == "close") {
     const HWND main = FindWindowW(nullptr, kMainCaption);

@@ -44,6 +44,8 @@ public:
   virtual std::optional<SizeLimits> ReadSizeLimits() = 0;
   virtual std::optional<MessageState> ReadMessage() = 0;
   virtual void CloseMessage() = 0;
+  // Moves the window's top-left corner to (x, y) in the program's own screen coordinates.
+  virtual void MoveTo(int x, int y) = 0;
   // Asks the program to close as a user would and waits for it; the exit status, or -1.
   virtual int Close() = 0;
 };

@@ -115,6 +115,10 @@ public:
 
   void CloseMessage() override { RunCapture({wine_, inspector_, "ok"}, env_); }
 
+  void MoveTo(int x, int y) override {
+    RunCapture({wine_, inspector_, "move", std::to_string(x), std::to_string(y)}, env_);
+  }
+
   int Close() override {
     RunCapture({wine_, inspector_, "close"}, env_);
     if (!child_ || !WaitFor([this] { return !child_->Running(); }, 10))
