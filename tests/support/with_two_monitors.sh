@@ -5,7 +5,7 @@
 #
 # Xvfb has one output, and Wine reads outputs, not RandR monitors: Xorg with the dummy driver
 # has several. Both monitors are 1024 x 768; the primary is DUMMY0, the secondary DUMMY1.
-# Xorg runs as root here (it needs a console), sharing the current VT so it never switches.
+# Xorg shares the current VT and never switches it, so it leaves a console or desktop alone.
 set -u
 
 # layout: framebuffer, primary's place, secondary's place
@@ -69,7 +69,7 @@ Xorg -displayfd 9 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
   9>"$work/displayfd" >/dev/null 2>&1 &
 xorg=$!
 read -r display <"$work/displayfd"
-[ -n "$display" ] || fail "Xorg did not start (it needs root and xserver-xorg-video-dummy)"
+[ -n "$display" ] || fail "Xorg did not start (is xserver-xorg-video-dummy installed?)"
 export DISPLAY=":$display"
 
 xrandr --fb "$fb" &&
