@@ -32,6 +32,9 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 fail() {
   echo "with_two_monitors: $*" >&2
   [ -f "$work/Xorg.log" ] && grep -F '(EE)' "$work/Xorg.log" >&2
@@ -68,7 +71,7 @@ Xorg -displayfd 9 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
   -logfile "$work/Xorg.log" -noreset -nolisten tcp -sharevts -novtswitch \
   9>"$work/displayfd" >/dev/null 2>&1 &
 xorg=$!
-read -r display <"$work/displayfd"
+read -r -t 60 display <"$work/displayfd"
 [ -n "$display" ] || fail "Xorg did not start (is xserver-xorg-video-dummy installed?)"
 export DISPLAY=":$display"
 
