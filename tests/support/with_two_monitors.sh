@@ -75,16 +75,17 @@ read -r -t 60 display <"$work/displayfd"
 [ -n "$display" ] || fail "Xorg did not start (is xserver-xorg-video-dummy installed?)"
 export DISPLAY=":$display"
 
-xrandr --fb "$fb" &&
-  xrandr --addmode DUMMY1 1024x768 &&
+if ! { xrandr --fb "$fb" && xrandr --addmode DUMMY1 1024x768 &&
   xrandr --output DUMMY0 --mode 1024x768 --pos "$primary" --primary \
-    --output DUMMY1 --mode 1024x768 --pos "$secondary" ||
+    --output DUMMY1 --mode 1024x768 --pos "$secondary"; }; then
   fail "xrandr could not set the $layout layout"
+fi
 # A full query: a client that starts right after the change sees one monitor without it.
 monitors=$(xrandr --listmonitors) || fail "xrandr --listmonitors failed"
 want_primary="+\\*DUMMY0 1024/[0-9]*x768/[0-9]*+${primary/x/+} "
 want_secondary="+DUMMY1 1024/[0-9]*x768/[0-9]*+${secondary/x/+} "
-grep -q -- "$want_primary" <<<"$monitors" && grep -q -- "$want_secondary" <<<"$monitors" ||
+if ! grep -q -- "$want_primary" <<<"$monitors" || ! grep -q -- "$want_secondary" <<<"$monitors"; then
   fail "the server shows other monitors than the $layout layout's:"$'\n'"$monitors"
+fi
 
 "$@"
