@@ -129,6 +129,8 @@ public:
     }
   }
 
+  std::optional<std::vector<Bounds>> ReadMonitors() override { return std::nullopt; }
+
 private:
   std::vector<Window> Children(Window w) { return test_support::ChildWindows(dpy_, w); }
 

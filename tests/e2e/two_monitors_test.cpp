@@ -11,14 +11,20 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "program_under_test.h"
 #include "screen_checks.h"
 #include "test_pattern.h"
 #include "tests/support/process.h"
 #include "x_session.h"
+
+void PrintTo(const Bounds &b, std::ostream *os) {
+  *os << b.width << "x" << b.height << " at (" << b.left << ", " << b.top << ")";
+}
 
 namespace {
 
@@ -172,6 +178,18 @@ Monitors TwoMonitors::monitors;
 Point TwoMonitors::origin;
 int TwoMonitors::moves = 0, TwoMonitors::wrongFirstReads = 0, TwoMonitors::failedReads = 0;
 std::map<std::string, int> TwoMonitors::wrongShown;
+
+// Wine shows the X screen as one monitor when it cannot use RandR (32-bit Wine needs the i386
+// libXrandr); every other case would then fail for that one reason.
+TEST_F(TwoMonitors, TheSystemCountsBothMonitors) {
+  const auto seen = program->ReadMonitors();
+  if (!seen)
+    GTEST_SKIP() << program->Name() << " counts the X screen, not monitors";
+  const Monitor &s = monitors.secondary, &p = monitors.primary;
+  const std::vector<Bounds> expected{{0, 0, p.width, p.height},
+                                     {s.x - p.x, s.y - p.y, s.width, s.height}};
+  EXPECT_EQ(*seen, expected) << "the system sees " << seen->size() << " monitor(s)";
+}
 
 TEST_F(TwoMonitors, SamplesOnBothMonitorsAndAcrossTheBoundary) {
   const Monitor &s = monitors.secondary, &p = monitors.primary;
