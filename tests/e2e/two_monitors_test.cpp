@@ -159,8 +159,9 @@ protected:
     x->Type(key);
   }
 
+  // Bounded: a selection owner that does not answer must not hold up the wait.
   std::string Clipboard() {
-    return test_support::RunCapture({"xclip", "-o", "-selection", "clipboard"}).out;
+    return test_support::RunCapture({"xclip", "-o", "-selection", "clipboard"}, {}, 5).out;
   }
 
   static std::unique_ptr<XSession> x;
