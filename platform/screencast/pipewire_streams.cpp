@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "identity.h"
+
 namespace platform::screencast {
 
 namespace {
@@ -206,7 +208,7 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     auto stream = std::make_unique<Stream>(*this, i);
     stream->stream =
-        pw_stream_new(core_, "mSwatchet",
+        pw_stream_new(core_, MSW_PRODUCT_NAME,
                       pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                         "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     if (!stream->stream)

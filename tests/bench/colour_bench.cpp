@@ -45,7 +45,7 @@ void BM_GetColor2(benchmark::State &state) {
   const auto size = static_cast<std::int32_t>(state.range(0));
   std::int32_t step = 0;
   for (auto _ : state) {
-    const Colour c =
+    Colour c =
         GetColor2(kWidth / 2 + (step & 15), kHeight / 2 + (step >> 4 & 15), size, screen);
     benchmark::DoNotOptimize(c);
     ++step;
@@ -65,7 +65,7 @@ BENCHMARK(BM_ColourHexText);
 void BM_Lightness(benchmark::State &state) {
   std::size_t i = 0;
   for (auto _ : state) {
-    const std::int32_t lum = LightnessInt(Lightness(Colours()[i++ & 255]));
+    std::int32_t lum = LightnessInt(Lightness(Colours()[i++ & 255]));
     benchmark::DoNotOptimize(lum);
   }
 }
@@ -99,7 +99,7 @@ void BM_TickColourWork(benchmark::State &state) {
       const std::int32_t lum = LightnessInt(Lightness(c));
       Text hex = ColourHexText(c);
       Text lightness = LightnessText(lum);
-      const Colour caption = CaptionColour(row.rule, c, lum);
+      Colour caption = CaptionColour(row.rule, c, lum);
       benchmark::DoNotOptimize(hex);
       benchmark::DoNotOptimize(lightness);
       benchmark::DoNotOptimize(caption);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "program_under_test.h"
 #include "screen_checks.h"
-#include "test_pattern.h"
 #include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/test_pattern.h"
+#include "tests/support/x_session.h"
 #include "x_resources.h"
-#include "x_session.h"
 
 using test_support::ChildProcess;
 using test_support::RunCapture;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "test_pattern.h"
+#include "tests/support/test_pattern.h"
 
 int main() {
   XSession x;

@@ -3,8 +3,8 @@
 // from a colour, and its three colour panels.
 #include <string>
 
-#include "test_pattern.h"
-#include "x_session.h"
+#include "tests/support/test_pattern.h"
+#include "tests/support/x_session.h"
 
 // "L:N" for a colour, as the lightness label shows it.
 std::string LightnessOf(Rgb c);

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "program_under_test.h"
 #include "screen_checks.h"
-#include "test_pattern.h"
 #include "tests/support/process.h"
-#include "x_session.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/test_pattern.h"
+#include "tests/support/x_session.h"
 
 void PrintTo(const Bounds &b, std::ostream *os) {
   *os << b.width << "x" << b.height << " at (" << b.left << ", " << b.top << ")";

@@ -1,10 +1,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "program_under_test.h"
 #include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
 #include "window/fswatchet.h"
-#include "x_session.h"
+
+// After the portable headers: Xlib's macros (None, KeyPress) clash with them.
+#include "tests/support/x_session.h"
 
 using test_support::ChildProcess;
 using test_support::RunCapture;

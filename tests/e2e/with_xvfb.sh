@@ -1,19 +1,10 @@
 #!/bin/sh
-# Runs a command on a fresh Xvfb display of its own and ends that display afterwards.
+# Runs a command on a fresh Xvfb display of its own and ends that display on every way out.
+# The command runs in the foreground: started in the background, sh would have it ignore
+# SIGINT, which the tests send to the program.
 set -u
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-if [ -z "$display" ]; then
-  echo "with_xvfb: Xvfb did not start" >&2
-  kill "$xvfb" 2>/dev/null
-  exit 1
-fi
-DISPLAY=":$display" "$@"
-status=$?
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
-exit $status
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+trap msw_xvfb_stop EXIT
+msw_exit_on_signals
+msw_xvfb_start -noreset || exit 1
+"$@"

@@ -17,22 +17,24 @@ for f in /usr/bin/mSwatchet /usr/share/applications/mswatchet.desktop \
   [ -e "$f" ] || { echo "installed_deb_check: $f is missing"; exit 1; }
 done
 
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-export DISPLAY=":$display"
+# The display's helpers: beside this script on the new system, in scripts/lib in a checkout.
+here="$(dirname "$0")"
+if [ -f "$here/xvfb.sh" ]; then . "$here/xvfb.sh"; else . "$here/../../scripts/lib/xvfb.sh"; fi
+program=
+cleanup() {
+  # The program first: it ends on SIGTERM as on closing its window, while the display is there.
+  if [ -n "$program" ]; then
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+  fi
+  msw_xvfb_stop
+}
+trap cleanup EXIT
+msw_exit_on_signals
+msw_xvfb_start
 
 mSwatchet &
 program=$!
-cleanup() {
-  # The program first: it ends on SIGTERM as on closing its window, while the display is there.
-  kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
 
 for _ in $(seq 1 100); do
   line=$(xwininfo -root -tree 2>/dev/null | grep '"mSwatchet v1.04"' || true)

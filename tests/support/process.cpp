@@ -166,13 +166,15 @@ RunResult RunCapture(const std::vector<std::string> &argv, const Env &extraEnv,
   }
   ChildProcess &child = *started;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  // Until the child closes its output, then to its end.
-  while (child.ReadOutput(100)) {
-    if (std::chrono::steady_clock::now() >= end) {
-      child.Kill();
-      break;
-    }
+  const auto left = [&] {
+    return std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+  };
+  // Until the child closes its output, then to its end; a child may close its output and
+  // still run, and the timeout holds for both.
+  while (child.ReadOutput(100) && left() > 0) {
   }
+  if (!PollFor(child, left()))
+    child.Kill();
   return {child.Wait(), child.Out()};
 }
 

@@ -72,9 +72,14 @@ TEST(RunCapture, HandsBackOutputAndExitCode) {
 }
 
 TEST(RunCapture, KillsAChildThatOutlivesTheTimeout) {
-  const RunResult r = RunCapture({"sh", "-c", "echo started; exec sleep 30"}, {}, 0.3);
-  EXPECT_EQ(r.status, -1);
-  EXPECT_EQ(r.out, "started\n");
+  // The timeout is generous for the first line, far short of the sleep: killed either way, and
+  // what it printed is kept.
+  for (const char *script : {"echo started; exec sleep 30",        // output still open
+                             "echo started; exec sleep 30 >&-"}) { // output closed first
+    const RunResult r = RunCapture({"sh", "-c", script}, {}, 2);
+    EXPECT_EQ(r.status, -1) << script;
+    EXPECT_EQ(r.out, "started\n") << script;
+  }
 }
 
 TEST(ChildProcess, CannotStartAMissingProgram) {

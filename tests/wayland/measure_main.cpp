@@ -9,13 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "program_under_test.h"
 #include "remote_desktop.h"
 #include "screen_grabber.h"
 #include "share_dialog.h"
 #include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/x_session.h"
 #include "wayland_session.h"
-#include "x_session.h"
 
 namespace {
 

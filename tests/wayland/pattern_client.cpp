@@ -1,6 +1,5 @@
 // msw_wl_pattern: a native Wayland client, fullscreen on the compositor's monitor, showing the
-// end-to-end test pattern. Prints "ready WIDTHxHEIGHT" once the compositor has shown a frame
-// of it, then stays until it is ended.
+// end-to-end test pattern until it is ended. Tests see it shown through their own screen cast.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "test_pattern.h"
+#include "tests/support/test_pattern.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -22,7 +21,7 @@ struct State {
   wl_buffer *buffer = nullptr;
   int width = 0, height = 0; // what the last configure asked for
   int drawnWidth = 0, drawnHeight = 0;
-  bool configured = false, shown = false, closed = false;
+  bool configured = false, closed = false;
 };
 
 void Global(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t) {
@@ -60,17 +59,6 @@ void ToplevelClose(void *data, xdg_toplevel *) {
 }
 const xdg_toplevel_listener kToplevel{ToplevelConfigure, ToplevelClose, nullptr, nullptr};
 
-void FrameDone(void *data, wl_callback *callback, uint32_t) {
-  wl_callback_destroy(callback);
-  auto *s = static_cast<State *>(data);
-  if (!s->shown) {
-    s->shown = true;
-    std::printf("ready %dx%d\n", s->drawnWidth, s->drawnHeight);
-    std::fflush(stdout);
-  }
-}
-const wl_callback_listener kFrame{FrameDone};
-
 // One shm buffer holding the whole pattern; the compositor keeps showing it without redraws.
 bool Draw(State &s) {
   const int stride = s.width * 4;
@@ -104,7 +92,6 @@ bool Draw(State &s) {
   wl_region_destroy(opaque);
   wl_surface_attach(s.surface, s.buffer, 0, 0);
   wl_surface_damage(s.surface, 0, 0, s.width, s.height);
-  wl_callback_add_listener(wl_surface_frame(s.surface), &kFrame, &s);
   wl_surface_commit(s.surface);
   s.drawnWidth = s.width, s.drawnHeight = s.height;
   return true;

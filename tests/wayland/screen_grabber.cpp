@@ -22,6 +22,21 @@ struct ScreenGrabber::Impl {
   std::uint64_t received = 0;
   bool failed = false;
 
+  // What was made, undone in one place, whether the constructor finished or threw: the loop's
+  // thread stops first, so that nothing calls into this object while it goes.
+  ~Impl() {
+    if (loop)
+      pw_thread_loop_stop(loop);
+    if (stream)
+      pw_stream_destroy(stream);
+    if (core)
+      pw_core_disconnect(core);
+    if (context)
+      pw_context_destroy(context);
+    if (loop)
+      pw_thread_loop_destroy(loop);
+  }
+
   static void ParamChanged(void *data, uint32_t id, const spa_pod *param) {
     auto *self = static_cast<Impl *>(data);
     if (!param || id != SPA_PARAM_Format)
@@ -83,6 +98,19 @@ struct ScreenGrabber::Impl {
 
 namespace {
 
+// Held while this thread touches objects of the loop's thread; released before any throw,
+// since stopping the loop waits for it.
+class LoopLock {
+public:
+  explicit LoopLock(pw_thread_loop *loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
+  ~LoopLock() { pw_thread_loop_unlock(loop_); }
+  LoopLock(const LoopLock &) = delete;
+  LoopLock &operator=(const LoopLock &) = delete;
+
+private:
+  pw_thread_loop *loop_;
+};
+
 const pw_stream_events kEvents = [] {
   pw_stream_events e{};
   e.version = PW_VERSION_STREAM_EVENTS;
@@ -97,19 +125,22 @@ const pw_stream_events kEvents = [] {
 ScreenGrabber::ScreenGrabber(std::uint32_t node) : impl_(std::make_unique<Impl>()) {
   pw_init(nullptr, nullptr);
   Impl &s = *impl_;
+  // A throw from here on leaves impl_ to ~Impl.
   s.loop = pw_thread_loop_new("msw-grabber", nullptr);
+  if (!s.loop)
+    throw std::runtime_error("cannot make the PipeWire loop");
   s.context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
-  if (pw_thread_loop_start(s.loop) < 0)
+  if (!s.context || pw_thread_loop_start(s.loop) < 0)
     throw std::runtime_error("cannot start the PipeWire loop");
-  pw_thread_loop_lock(s.loop);
+  LoopLock lock(s.loop);
   s.core = pw_context_connect(s.context, nullptr, 0); // the session's, by XDG_RUNTIME_DIR
-  if (!s.core) {
-    pw_thread_loop_unlock(s.loop);
+  if (!s.core)
     throw std::runtime_error("cannot connect to PipeWire");
-  }
   s.stream = pw_stream_new(s.core, "msw-test-grabber",
                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                              "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+  if (!s.stream)
+    throw std::runtime_error("cannot make a PipeWire stream");
   pw_stream_add_listener(s.stream, &s.listener, &kEvents, &s);
 
   uint8_t buffer[1024];
@@ -129,21 +160,11 @@ ScreenGrabber::ScreenGrabber(std::uint32_t node) : impl_(std::make_unique<Impl>(
       s.stream, PW_DIRECTION_INPUT, node,
       static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params,
       1);
-  pw_thread_loop_unlock(s.loop);
   if (connected < 0)
     throw std::runtime_error("cannot connect to PipeWire node " + std::to_string(node));
 }
 
-ScreenGrabber::~ScreenGrabber() {
-  Impl &s = *impl_;
-  pw_thread_loop_stop(s.loop);
-  if (s.stream)
-    pw_stream_destroy(s.stream);
-  if (s.core)
-    pw_core_disconnect(s.core);
-  pw_context_destroy(s.context);
-  pw_thread_loop_destroy(s.loop);
-}
+ScreenGrabber::~ScreenGrabber() = default;
 
 Frame ScreenGrabber::Fresh(double seconds) {
   Impl &s = *impl_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "x_session.h" // Rgb
+#include "tests/support/x_session.h" // Rgb
 
 struct Frame {
   int width = 0, height = 0;
@@ -30,7 +30,6 @@ public:
   // (the compositor sends frames on damage only, so an unchanged screen sends none); empty
   // if none came at all.
   Frame Fresh(double seconds = 0.5);
-  Rgb Pixel(int x, int y) { return Fresh().At(x, y); }
 
   struct Impl;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x_session.h"
 #include "wayland_session.h"
-#include "x_session.h"
 
 int main(int argc, char **argv) {
   std::string home;

@@ -6,12 +6,14 @@
 
 namespace {
 
-constexpr Rgb kFace = MakeRgb(250, 250, 250);
+// The face's grey differs by a hair between libadwaita versions: 1.2 (GNOME 43) and 1.7 (48).
+constexpr Rgb kFaces[] = {MakeRgb(250, 250, 250), MakeRgb(250, 250, 251)};
 constexpr Rgb kUnchosenRow = MakeRgb(255, 255, 255);
 constexpr Rgb kShare = MakeRgb(53, 132, 228);
 constexpr int kMinFacePixels = 20000; // the dialog is about 520 x 300
 constexpr int kMinLine = 100;
-constexpr int kHeaderBar = 80; // at least its height
+constexpr int kHeaderBar = 80;   // at least its height
+constexpr long kMinButton = 500; // pixels: more than a check box
 
 struct Area {
   long count = 0, sumX = 0, sumY = 0;
@@ -19,10 +21,56 @@ struct Area {
   Point Centre() const { return {static_cast<int>(sumX / count), static_cast<int>(sumY / count)}; }
 };
 
+// The centre of the largest 4-connected area of `colour` in the box that fills at least half of
+// its bounding box (a button, not a ring) and is no check mark.
+std::optional<Point> SolidBlob(const Frame &frame, Rgb colour, int left, int top, int right,
+                               int bottom) {
+  const int w = right - left + 1, h = bottom - top + 1;
+  std::vector<char> seen(static_cast<std::size_t>(w) * h);
+  std::optional<Point> best;
+  long bestCount = kMinButton - 1;
+  std::vector<Point> stack;
+  for (int y0 = top; y0 <= bottom; ++y0)
+    for (int x0 = left; x0 <= right; ++x0) {
+      if (seen[(y0 - top) * w + (x0 - left)] || frame.At(x0, y0) != colour)
+        continue;
+      Area area;
+      int minX = x0, maxX = x0, minY = y0, maxY = y0;
+      seen[(y0 - top) * w + (x0 - left)] = 1;
+      stack.assign(1, Point{x0, y0});
+      while (!stack.empty()) {
+        const Point p = stack.back();
+        stack.pop_back();
+        area.Add(p.x, p.y);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        for (const Point n :
+             {Point{p.x - 1, p.y}, Point{p.x + 1, p.y}, Point{p.x, p.y - 1}, Point{p.x, p.y + 1}}) {
+          if (n.x < left || n.x > right || n.y < top || n.y > bottom)
+            continue;
+          char &s = seen[(n.y - top) * w + (n.x - left)];
+          if (!s && frame.At(n.x, n.y) == colour)
+            s = 1, stack.push_back(n);
+        }
+      }
+      const long box = static_cast<long>(maxX - minX + 1) * (maxY - minY + 1);
+      if (area.count > bestCount && area.count * 2 >= box)
+        bestCount = area.count, best = area.Centre();
+    }
+  return best;
+}
+
+bool IsFace(Rgb c) {
+  return std::find(std::begin(kFaces), std::end(kFaces), c) != std::end(kFaces);
+}
+
+// Two looks in a row without it: a frame caught while the dialog redraws is not its end.
 bool Gone(ScreenGrabber &screen, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int without = 0;
   while (std::chrono::steady_clock::now() < end) {
-    if (!FindShareDialog(screen.Fresh()))
+    without = FindShareDialog(screen.Fresh()) ? 0 : without + 1;
+    if (without == 2)
       return true;
   }
   return false;
@@ -37,7 +85,7 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
   long face = 0;
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x)
-      if (frame.At(x, y) == kFace)
+      if (IsFace(frame.At(x, y)))
         ++columns[x], ++rows[y], ++face;
   if (face < kMinFacePixels)
     return std::nullopt;
@@ -51,19 +99,16 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
       d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
   if (d.right < 0 || d.bottom < 0)
     return std::nullopt;
-  Area share, row;
   // The header bar above the face holds Share.
-  for (int y = std::max(0, d.top - kHeaderBar); y <= d.bottom; ++y)
-    for (int x = d.left; x <= d.right; ++x) {
-      const Rgb c = frame.At(x, y);
-      if (c == kShare)
-        share.Add(x, y);
-      else if (c == kUnchosenRow)
+  const int top = std::max(0, d.top - kHeaderBar);
+  Area row;
+  for (int y = top; y <= d.bottom; ++y)
+    for (int x = d.left; x <= d.right; ++x)
+      if (frame.At(x, y) == kUnchosenRow)
         row.Add(x, y);
-    }
-  // Small areas of these colours are a check mark or a focus ring, not a button or a row.
-  if (share.count > 500)
-    d.share = share.Centre();
+  // The check box and a chosen monitor's ring share Share's blue: the button is the solid one.
+  d.share = SolidBlob(frame, kShare, d.left, top, d.right, d.bottom);
+  // A small white area is a focus ring or a check mark, not a row.
   if (row.count > 2000)
     d.unchosenRow = row.Centre();
   return d;
@@ -72,10 +117,15 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
 bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   const auto late = [&] { return std::chrono::steady_clock::now() >= end; };
-  // mutter may animate a window as it opens: wait until two frames show it in one place.
+  // mutter may animate a window as it opens: wait until two frames show it in one place, and,
+  // to share, drawn far enough to offer a row or the button (its face comes first).
   std::optional<ShareDialog> d, before;
-  while (!(d = FindShareDialog(screen.Fresh())) || !before || d->left != before->left ||
-         d->top != before->top || d->right != before->right || d->bottom != before->bottom) {
+  const auto ready = [&] {
+    return d && before && d->left == before->left && d->top == before->top &&
+           d->right == before->right && d->bottom == before->bottom &&
+           (!share || d->share || d->unchosenRow);
+  };
+  for (d = FindShareDialog(screen.Fresh()); !ready(); d = FindShareDialog(screen.Fresh())) {
     if (late())
       return false;
     before = d;
@@ -87,14 +137,25 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, 
     return Gone(screen, 10);
   }
   if (!d->share) {
-    // One click only: a row toggles, and the dialog may take a while to redraw.
+    // One click only: a row toggles, and the dialog may take a while to redraw, missing from
+    // a frame or two meanwhile.
     if (!d->unchosenRow)
       return false;
     input.Click(d->unchosenRow->x, d->unchosenRow->y);
     while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
-      if (!d || late())
+      if (late())
         return false;
   }
-  input.Click(d->share->x, d->share->y);
-  return Gone(screen, 10);
+  // GNOME 48's dialog sometimes lets the first press pass unseen although it is drawn and still:
+  // press again while it stays. A press that was taken ends the dialog, so none lands twice.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    input.MovePointer(d->share->x - 8, d->share->y); // arrive by moving, as a hand does
+    input.Click(d->share->x, d->share->y);
+    if (Gone(screen, 3))
+      return true;
+    while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
+      if (late())
+        return false;
+  }
+  return false;
 }

@@ -14,6 +14,9 @@
 // - Colours (libadwaita 1.2's default style) tell its parts apart from the test pattern, which
 //   has none of them: the dialog's face is (250, 250, 250), an unchosen row (255, 255, 255),
 //   Share (53, 132, 228) when it can be pressed and (144, 183, 231) when not.
+// - GNOME 48 (xdg-desktop-portal-gnome 48, libadwaita 1.7, Debian 13): the same parts, with
+//   the header bar in the face's colour, now (250, 250, 251); the only monitor comes chosen,
+//   so Share can be pressed at once. The screen behind the dialog is dimmed.
 // - After Share with "Remember", the portal stores the choice in the permission store's
 //   "screencast" table (in $XDG_DATA_HOME/flatpak/db) under the restore token, with the
 //   monitor's match string; a later request with that token starts without a dialog, also in
@@ -23,7 +26,7 @@
 
 #include "remote_desktop.h"
 #include "screen_grabber.h"
-#include "test_pattern.h" // Point
+#include "tests/support/test_pattern.h" // Point
 
 struct ShareDialog {
   int left = 0, top = 0, right = 0, bottom = 0; // the dialog's face below its header, inclusive

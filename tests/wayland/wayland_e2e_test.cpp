@@ -18,15 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "program_under_test.h"
 #include "remote_desktop.h"
 #include "screen_grabber.h"
 #include "share_dialog.h"
-#include "test_pattern.h"
 #include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/test_pattern.h"
+#include "tests/support/x_message.h"
 #include "tests/support/x_property.h"
+#include "tests/support/x_session.h"
 #include "wayland_session.h"
-#include "x_session.h"
 
 namespace {
 
@@ -195,14 +196,17 @@ TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
   if (SkipWithoutProgram())
     GTEST_SKIP() << "MSW_LINUX_EXE names no program";
   TempDir home("msw-wl-home");
-  const std::string token = home.Path() + "/.local/state/mSwatchet/screencast-token";
+  const std::string token = home.Path() / ".local/state/mSwatchet/screencast-token";
   {
     Desktop d(home.Path());
     Program program(home.Path(), "first");
     ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kAsking) == 1; }, 10))
         << program.Output();
     // Nothing is shared while the dialog waits: once the first ticks have run, white.
-    ASSERT_TRUE(WaitFor([&] { return program.Read().texts["Label_Coor"] == "x=0, y=0"; }, 5));
+    std::string coordinates;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (coordinates = program.Read().texts["Label_Coor"]) == "x=0, y=0"; }, 5))
+        << "the coordinates read " << coordinates;
     d.input.MovePointer(kTraced.x, kTraced.y);
     SleepMs(300);
     ExpectWhiteState(program.Read());
@@ -221,57 +225,52 @@ TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
   EXPECT_FALSE(FindShareDialog(d.screen.Fresh())) << "a dialog came despite the token";
 }
 
-TEST(WaylandConsent, RefusalLeavesTheSamplesWhite) {
+TEST(WaylandConsent, WithoutAShareTheSamplesStayWhite) {
   if (SkipWithoutProgram())
     GTEST_SKIP() << "MSW_LINUX_EXE names no program";
-  TempDir home("msw-wl-home");
-  Desktop d(home.Path());
-  Program program(home.Path(), "refused");
-  ASSERT_TRUE(Answer(d, false)) << "no dialog to answer";
-  ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kRefused) == 1; }, 10))
-      << program.Output();
-  d.input.MovePointer(kTraced.x, kTraced.y);
-  SleepMs(600); // several ticks
-  ASSERT_TRUE(program.under->Running());
-  ExpectWhiteState(program.Read());
-  EXPECT_FALSE(std::filesystem::exists(home.Path() + "/.local/state/mSwatchet/screencast-token"));
-}
-
-TEST(WaylandConsent, SharingThatEndsLeavesTheSamplesWhite) {
-  if (SkipWithoutProgram())
-    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
-  TempDir home("msw-wl-home");
-  Desktop d(home.Path());
-  Program program(home.Path(), "ended");
-  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
-  EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), "#C86432");
-  // The portal's back end owns the compositor's screen-cast session: when it goes, mutter
-  // ends that session ("D-Bus client with active sessions vanished") and removes the stream's
-  // PipeWire node. The portal itself sends the program no Closed signal then: the program
-  // learns it from its stream.
-  ASSERT_TRUE(d.session.End("xdg-desktop-portal-gnome"));
-  EXPECT_TRUE(WaitFor([&] { return CountLines(program.Output(), kEnded) == 1; }, 10))
-      << program.Output();
-  d.input.MovePointer(kDisagree.x, kDisagree.y);
-  SleepMs(600);
-  ASSERT_TRUE(program.under->Running());
-  const WindowState w = program.Read();
-  for (const std::string &label : kHexLabels)
-    EXPECT_EQ(w.texts.at(label), "#FFFFFF") << label;
-}
-
-TEST(WaylandConsent, NoPortalLeavesTheSamplesWhite) {
-  if (SkipWithoutProgram())
-    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
-  TempDir home("msw-wl-home");
-  Desktop d(home.Path(), false);
-  Program program(home.Path(), "no-portal");
-  ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kNoPortal) == 1; }, 10))
-      << program.Output();
-  d.input.MovePointer(kTraced.x, kTraced.y);
-  SleepMs(600);
-  ASSERT_TRUE(program.under->Running());
-  ExpectWhiteState(program.Read());
+  enum class Dialog { Absent, Refuse, Share }; // not "None": an Xlib macro
+  const struct {
+    const char *what;
+    bool portal;
+    Dialog dialog;
+    bool endTheCast; // once shared, by ending the portal's back end
+    const char *line;
+  } cases[] = {
+      {"refused", true, Dialog::Refuse, false, kRefused},
+      {"ended", true, Dialog::Share, true, kEnded},
+      {"no-portal", false, Dialog::Absent, false, kNoPortal},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home("msw-wl-home");
+    const std::string token = home.Path() / ".local/state/mSwatchet/screencast-token";
+    Desktop d(home.Path(), c.portal);
+    Program program(home.Path(), c.what);
+    if (c.dialog != Dialog::Absent) {
+      ASSERT_TRUE(Answer(d, c.dialog == Dialog::Share)) << "no dialog to answer";
+    }
+    if (c.endTheCast) {
+      EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), "#C86432");
+      // The portal's back end owns the compositor's screen-cast session: when it goes, mutter
+      // ends that session ("D-Bus client with active sessions vanished") and removes the
+      // stream's PipeWire node. The portal sends the program no Closed signal then: the
+      // program learns it from its stream.
+      ASSERT_TRUE(d.session.End("xdg-desktop-portal-gnome"));
+    }
+    EXPECT_TRUE(WaitFor([&] { return CountLines(program.Output(), c.line) == 1; }, 10))
+        << program.Output();
+    d.input.MovePointer(kDisagree.x, kDisagree.y);
+    SleepMs(600); // several ticks
+    ASSERT_TRUE(program.under->Running());
+    const WindowState w = program.Read();
+    if (c.dialog == Dialog::Share) {
+      for (const std::string &label : kHexLabels)
+        EXPECT_EQ(w.texts.at(label), "#FFFFFF") << label;
+    } else {
+      ExpectWhiteState(w);
+      EXPECT_FALSE(std::filesystem::exists(token));
+    }
+  }
 }
 
 // --- Sampling, once the screen is shared ----------------------------------------------------
@@ -286,6 +285,22 @@ public:
     program = std::make_unique<Program>(home->Path(), "program");
     x = std::make_unique<XSession>();
     shared = Answer(*desktop, true);
+    MoveToTheTopLeft();
+  }
+
+  // Where a new window goes is the window manager's choice (mutter 43 puts it top left, 48 in
+  // the middle): asked as a pager asks, it goes top left, clear of the squares sampled.
+  static void MoveToTheTopLeft() {
+    const Window w = x->FindTopLevel(kTitle);
+    if (!w)
+      return; // the tests say so
+    constexpr long kNorthWest = 1, kX = 1 << 8, kY = 1 << 9, kFromPager = 2 << 12;
+    test_support::SendClientMessage(x->Dpy(), w, "_NET_MOVERESIZE_WINDOW",
+                                    {kNorthWest | kX | kY | kFromPager, 0, 0}, true);
+    WaitFor([] {
+      const WindowState w = program->Read();
+      return w.clientX + w.clientWidth < 300 && w.clientY + w.clientHeight < 300;
+    });
   }
   static void TearDownTestSuite() {
     x.reset();
@@ -327,16 +342,8 @@ protected:
     };
     if (focused())
       return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2; // from a pager: honoured without focus-stealing checks
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, DefaultRootWindow(dpy), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(dpy);
+    // Source 2, a pager: honoured without focus-stealing checks.
+    test_support::SendClientMessage(dpy, w, "_NET_ACTIVE_WINDOW", {2, CurrentTime}, true);
     ASSERT_TRUE(WaitFor(focused, 5)) << "the program did not get the focus";
   }
 

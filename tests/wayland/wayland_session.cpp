@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -44,6 +45,23 @@ constexpr const char *kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
   </policy>
 </busconfig>
 )";
+
+// The session's programs, by name, where the build's configuration found them.
+std::string Found(const std::string &name) {
+  static const std::map<std::string, std::string> programs = {
+      {"dbus-daemon", MSW_DBUS_DAEMON},
+      {"pipewire", MSW_PIPEWIRE},
+      {"wireplumber", MSW_WIREPLUMBER},
+      {"mutter", MSW_MUTTER},
+      {"xdg-permission-store", MSW_PERMISSION_STORE},
+      {"xdg-desktop-portal", MSW_PORTAL},
+      {"xdg-desktop-portal-gnome", MSW_PORTAL_GNOME},
+  };
+  const auto found = programs.find(name);
+  if (found == programs.end())
+    throw std::logic_error("the session starts no program named " + name);
+  return found->second;
+}
 
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -87,24 +105,8 @@ pid_t ParentOf(pid_t pid) {
 
 } // namespace
 
-TempDir::TempDir(const std::string &prefix) {
-  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern; // mkdtemp makes it 0700, as XDG_RUNTIME_DIR must be
-}
-
-TempDir::~TempDir() {
-  if (std::getenv("MSW_WAYLAND_KEEP")) {
-    std::fprintf(stderr, "kept %s\n", path_.c_str());
-    return;
-  }
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 WaylandSession::WaylandSession(const std::string &home, bool portal)
-    : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() + "/logs") {
+    : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() / "logs") {
   const std::string runtime = runtime_.Path();
   fs::create_directories(logDir_);
   for (const char *sub : {"/.local/share", "/.local/state", "/.config", "/.cache"})
@@ -156,9 +158,15 @@ WaylandSession::WaylandSession(const std::string &home, bool portal)
       Fail("PipeWire made no socket");
     // WirePlumber links each screen-cast stream to its consumer. Its Bluetooth part needs a
     // systemd login manager, without which (a container, a chroot) it ends at once: none here.
-    const std::string bluetooth = home_ + "/.config/wireplumber/bluetooth.lua.d";
-    fs::create_directories(bluetooth);
-    std::ofstream(bluetooth + "/90-enable-all.lua") << "-- no Bluetooth in a test session\n";
+    // Said both ways, as Lua for 0.4 and as a profile for 0.5; each version reads only its own.
+    const std::string plumber = home_ + "/.config/wireplumber";
+    fs::create_directories(plumber + "/bluetooth.lua.d");
+    std::ofstream(plumber + "/bluetooth.lua.d/90-enable-all.lua")
+        << "-- no Bluetooth in a test session\n";
+    fs::create_directories(plumber + "/wireplumber.conf.d");
+    std::ofstream(plumber + "/wireplumber.conf.d/90-no-bluetooth.conf")
+        << "wireplumber.profiles = {\n  main = {\n    monitor.bluez = disabled\n"
+           "    monitor.bluez-midi = disabled\n  }\n}\n";
     Spawn("wireplumber", {"wireplumber"});
     const Daemon wireplumber = daemons_.back();
 
@@ -178,11 +186,11 @@ WaylandSession::WaylandSession(const std::string &home, bool portal)
       UseInThisProcess();
       return;
     }
-    Spawn("xdg-permission-store", {"/usr/libexec/xdg-permission-store", "--replace"});
+    Spawn("xdg-permission-store", {"xdg-permission-store", "--replace"});
     WaitForName("org.freedesktop.impl.portal.PermissionStore", daemons_.back());
-    Spawn("xdg-desktop-portal-gnome", {"/usr/libexec/xdg-desktop-portal-gnome", "--replace"});
+    Spawn("xdg-desktop-portal-gnome", {"xdg-desktop-portal-gnome", "--replace"});
     WaitForName("org.freedesktop.impl.portal.desktop.gnome", daemons_.back());
-    Spawn("xdg-desktop-portal", {"/usr/libexec/xdg-desktop-portal", "--replace"});
+    Spawn("xdg-desktop-portal", {"xdg-desktop-portal", "--replace"});
     WaitForName("org.freedesktop.portal.Desktop", daemons_.back());
   } catch (...) {
     StopAll();
@@ -229,8 +237,7 @@ pid_t WaylandSession::Spawn(const std::string &name, const std::vector<std::stri
   for (auto &a : argvCopy)
     args.push_back(a.data());
   args.push_back(nullptr);
-  const std::string program =
-      argv[0].find('/') == std::string::npos ? "/usr/bin/" + argv[0] : argv[0];
+  const std::string program = argv[0].find('/') == std::string::npos ? Found(argv[0]) : argv[0];
 
   const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   const pid_t parent = getpid();

@@ -13,23 +13,11 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 using test_support::ChildProcess;
 using test_support::Env;
-
-// A folder made for the caller and removed with everything in it when the owner goes
-// (kept when MSW_WAYLAND_KEEP is set, for reading the logs).
-class TempDir {
-public:
-  explicit TempDir(const std::string &prefix);
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &Path() const { return path_; }
-
-private:
-  std::string path_;
-};
+using test_support::TempDir;
 
 class WaylandSession {
 public:

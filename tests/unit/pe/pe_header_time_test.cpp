@@ -8,11 +8,12 @@
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "q27/exe_info_internal.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace pe_test;
+using test_support::TempDir;
 
 // A file holding just what the header reader looks at: "MZ", e_lfanew and, at nt, "PE\0\0"
 // followed by the file header's TimeDateStamp.

@@ -9,7 +9,7 @@
 #include "platform/date_time.h"
 #include "q27/exe_info.h"
 #include "q27/exe_info_internal.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace pe_test;
+using test_support::TempDir;
 
 // Built by the project's mingw-w64 toolchain next to this test (see CMakeLists.txt).
 std::filesystem::path Fixture(const char *name) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -21,6 +19,27 @@ std::uint32_t OsProcessId() {
   return static_cast<std::uint32_t>(getpid());
 #endif
 }
+
+#ifdef _WIN32
+// The link time stamp of the running image, read from its loaded header (not from the file,
+// as the library does) and turned into local time by the system.
+TDateTime OwnHeaderTimeLocal() {
+  const auto *base = reinterpret_cast<const unsigned char *>(GetModuleHandleW(nullptr));
+  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+  const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  // FILETIME counts 100 ns from 1601; the stamp, seconds from 1970.
+  const ULONGLONG ticks = (nt->FileHeader.TimeDateStamp + 11644473600ULL) * 10000000ULL;
+  FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, local{};
+  SYSTEMTIME utcTime{}, localTime{};
+  FileTimeToSystemTime(&utc, &utcTime);
+  SystemTimeToTzSpecificLocalTime(nullptr, &utcTime, &localTime);
+  SystemTimeToFileTime(&localTime, &local);
+  const ULONGLONG localTicks =
+      (static_cast<ULONGLONG>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
+  // TDateTime counts days from 1899-12-30, 109205 days after 1601-01-01.
+  return static_cast<double>(localTicks) / 864000000000.0 - 109205.0;
+}
+#endif
 
 Text Decimal(std::int64_t n) {
   const std::string s = std::to_string(n);
@@ -43,8 +62,8 @@ TEST(AppInfo, StartupFillsTheRecord) {
   // This test program carries the same version resource as the application.
   EXPECT_EQ(xApp.Appversion, u"1.0.0 (build 0)");
   EXPECT_EQ(xApp.Appversion_log, u"1.0.0.0");
-  // Linked moments ago: the header's build time is today, as local time.
-  EXPECT_LT(std::fabs(xApp.AppCompil - after), 1.0);
+  // The build time is the stamp in this executable's own header, as local time.
+  EXPECT_NEAR(xApp.AppCompil, OwnHeaderTimeLocal(), 0.5 / 86400);
   EXPECT_EQ(xApp.AppCompil_str, DTToDn4Tn6(xApp.AppCompil));
 #else
   // A Linux executable has neither a version resource nor a PE header: start-up goes on.

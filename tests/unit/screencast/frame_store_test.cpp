@@ -146,23 +146,28 @@ TEST(StreamContext, AveragesLikeTheDesktopNearItsEdge) {
   StreamContext expected(store), plain(store);
   expected.Expect(SampleSquare(0, 0, 20));
   EXPECT_EQ(GetColor2(0, 0, 5, expected), GetColor2(0, 0, 5, plain));
-  EXPECT_NE(GetColor2(0, 0, 5, plain), kWhite);
+  EXPECT_EQ(GetColor2(0, 0, 5, plain), Rgb(214, 214, 214)); // 21 * 255 / 25, rounded down
   EXPECT_EQ(GetColor2(1, 1, 1, plain), Rgb(0, 0, 0));
 }
 
 TEST(StreamContext, NeverSeesAFrameHalfWritten) {
-  // One thread stores whole frames of one colour or the other while ticks read squares: each
-  // square must be all one colour.
+  // One thread stores a fixed number of whole frames of one colour or the other while ticks
+  // read squares until it is done: each square must be all one colour. Both sides are
+  // counted, not timed, so a busy machine changes only how they interleave.
   FrameStore store;
   store.Reset({{0, 0}});
   const Frame red(64, 64, kBgrx, Red), blue(64, 64, kBgrx, Blue);
-  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
   std::thread writer([&] {
-    for (int i = 0; !stop; ++i)
+    while (reads == 0) // the reader is under way before the first store
+      std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i)
       store.StoreFrame(0, (i % 2 ? red : blue).View());
+    done = true;
   });
   int mixed = 0;
-  for (int tick = 0; tick < 2000; ++tick) {
+  do {
     StreamContext context(store);
     context.Expect({0, 0, 64});
     auto capture = context.NewCapture(64);
@@ -170,8 +175,8 @@ TEST(StreamContext, NeverSeesAFrameHalfWritten) {
     const Colour first = capture->Pixel(0, 0);
     for (int i = 0; i < 64 * 64; ++i)
       mixed += capture->Pixel(i % 64, i / 64) != first;
-  }
-  stop = true;
+    ++reads;
+  } while (!done);
   writer.join();
   EXPECT_EQ(mixed, 0);
 }

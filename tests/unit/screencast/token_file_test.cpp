@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 using namespace platform::screencast;
 namespace fs = std::filesystem;
 
@@ -17,18 +19,13 @@ namespace {
 
 class TokenFile : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/msw-token-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   static unsigned Mode(const fs::path &path) {
     struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 0777;
   }
-  fs::path root_;
+  test_support::TempDir dir_{"msw-token"};
+  const fs::path root_ = dir_.Path();
 };
 
 } // namespace

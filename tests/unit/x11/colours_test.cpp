@@ -8,10 +8,20 @@ using namespace platform;
 using platform::x11::ResolveColour;
 using platform::x11::ToRgb16;
 
-TEST(Colours, SystemColoursTakeTheClassicScheme) {
-  EXPECT_EQ(ResolveColour(kClBtnFace), Rgb(240, 240, 240));
-  EXPECT_EQ(ResolveColour(kClWindowText), Rgb(0, 0, 0));
-  EXPECT_EQ(ResolveColour(kClActiveCaption), Rgb(153, 180, 209));
+TEST(Colours, EverySystemColourResolvesToAPlainOne) {
+  // Any index the layer may meet, known or not: X has no system colours to fall back on.
+  for (Colour index = 0; index <= 0xFF; ++index) {
+    const Colour system = 0xFF000000 | index;
+    ASSERT_TRUE(IsSystemColour(system));
+    const Colour plain = ResolveColour(system);
+    EXPECT_FALSE(IsSystemColour(plain)) << index;
+    EXPECT_EQ(plain & 0xFF000000, 0u) << index;
+    EXPECT_EQ(ResolveColour(plain), plain) << index;
+    const auto wide = ToRgb16(system), widePlain = ToRgb16(plain);
+    EXPECT_EQ(wide.red, widePlain.red) << index;
+    EXPECT_EQ(wide.green, widePlain.green) << index;
+    EXPECT_EQ(wide.blue, widePlain.blue) << index;
+  }
 }
 
 TEST(Colours, PlainColoursPassThrough) {
@@ -19,16 +29,19 @@ TEST(Colours, PlainColoursPassThrough) {
     EXPECT_EQ(ResolveColour(c), c);
 }
 
-TEST(Colours, ChannelsWidenTo16Bits) {
-  const auto red = ToRgb16(Rgb(255, 0, 0));
-  EXPECT_EQ(red.red, 0xFFFF);
-  EXPECT_EQ(red.green, 0);
-  EXPECT_EQ(red.blue, 0);
-  const auto caption = ToRgb16(kClActiveCaption);
-  EXPECT_EQ(caption.red, 153 * 257);
-  EXPECT_EQ(caption.green, 180 * 257);
-  EXPECT_EQ(caption.blue, 209 * 257);
-  EXPECT_EQ(ToRgb16(Rgb(0x80, 0x01, 0xFE)).green, 0x0101);
+TEST(Colours, WideningKeepsEachChannelExactlyAndApart) {
+  // XRender takes 16 bits a channel: 0 and 255 must reach the ends, and the top byte read
+  // back must be the channel, so the server draws the very colour asked for.
+  for (int v = 0; v <= 255; ++v) {
+    const auto red = ToRgb16(Rgb(v, 0, 0)), green = ToRgb16(Rgb(0, v, 0)),
+               blue = ToRgb16(Rgb(0, 0, v));
+    EXPECT_EQ(red.red >> 8, v);
+    EXPECT_EQ(green.green >> 8, v);
+    EXPECT_EQ(blue.blue >> 8, v);
+    EXPECT_EQ(red.green | red.blue | green.red | green.blue | blue.red | blue.green, 0) << v;
+  }
+  EXPECT_EQ(ToRgb16(Rgb(255, 255, 255)).green, 0xFFFF);
+  EXPECT_EQ(ToRgb16(Rgb(0, 0, 0)).green, 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "display_fixture.h"
 #include "platform/x11/event_loop.h"
+#include "tests/support/x_message.h"
 
 using namespace platform;
 using platform::x11::NowMs;
@@ -52,18 +53,6 @@ protected:
       duringTick();
   }
 
-  void SendDelete(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = Intern("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(observer, w, False, NoEventMask, &e);
-    XSync(observer, False);
-  }
-
   static ControlDef TimerDef(unsigned interval, bool enabled) {
     ControlDef t;
     t.name = "Timer1";
@@ -84,27 +73,18 @@ protected:
   Window top = None;
 };
 
-TEST_F(EventsTest, TimerTicksOnItsGridWithoutDrift) {
+TEST_F(EventsTest, TimerTicksThroughTheLoopUntilDisabled) {
+  // The schedule itself is timer_test.cpp's, on a clock of its own; here only that the loop
+  // runs it: a few ticks come within a bound no working timer misses, and none once disabled.
   FormDef def = EmptyForm();
   def.controls = {TimerDef(100, false)};
   ASSERT_NO_FATAL_FAILURE(Build(def));
   Pump(300);
   EXPECT_TRUE(ticks.empty()) << "created disabled";
 
-  const x11::Millis start = NowMs();
   timer->SetEnabled(true);
-  Pump(2050);
+  EXPECT_TRUE(PumpUntil([&] { return ticks.size() >= 3; }, 30000));
   timer->SetEnabled(false);
-  // About 20 ticks, each close to start + k * 100: lateness does not add up. A loaded
-  // machine may delay a tick now and then; drift would delay all the later ones.
-  EXPECT_GE(ticks.size(), 15u);
-  EXPECT_LE(ticks.size(), 21u);
-  int late = 0;
-  for (std::size_t k = 0; k < ticks.size(); ++k)
-    late += (ticks[k] - start) % 100 >= 60;
-  EXPECT_LE(late, 2) << "ticks left the 100 ms grid";
-  ASSERT_FALSE(ticks.empty());
-  EXPECT_LT((ticks.back() - start) % 100, 60) << "the last tick is still on the grid";
   const std::size_t count = ticks.size();
   Pump(300);
   EXPECT_EQ(ticks.size(), count) << "disabled";
@@ -135,7 +115,7 @@ TEST_F(EventsTest, TimerKeepsFiringWhileTheMessageIsOpen) {
     }
     if (ticksInBox == 6 && box != None && !closedByUs) {
       closedByUs = true;
-      SendDelete(box);
+      test_support::SendDeleteWindow(observer, box);
     }
   };
   ASSERT_TRUE(PumpUntil([&] { return closedByUs && ticks.size() > 10; }, 10000));
@@ -190,9 +170,16 @@ TEST_F(EventsTest, MessageBoxClosesOnItsKeysAndButton) {
   FormDef def = EmptyForm();
   ASSERT_NO_FATAL_FAILURE(Build(def));
   for (const char *how : {"Return", "space", "KP_Enter", "click"}) {
-    bool acted = false;
+    bool acted = false, rescued = false;
+    int ticksAfter = 0;
     timer = form->CreateTimer(TimerDef(50, true), [&] {
       const Window box = TopLevelNamed("mswatchet");
+      // Counted in ticks, which a slow machine skips rather than crowds: the box had twenty
+      // turns of its loop to take the input; closed from outside so that the test goes on.
+      if (acted && box != None && ++ticksAfter == 20) {
+        rescued = true;
+        test_support::SendDeleteWindow(observer, box);
+      }
       Window focus = None;
       int revert = 0;
       XGetInputFocus(observer, &focus, &revert);
@@ -207,10 +194,9 @@ TEST_F(EventsTest, MessageBoxClosesOnItsKeysAndButton) {
         Key(how);
       }
     });
-    const x11::Millis start = NowMs();
     backend->ShowMessage(u"mswatchet", u"text");
     EXPECT_TRUE(acted) << how;
-    EXPECT_LT(NowMs() - start, 3000) << how;
+    EXPECT_FALSE(rescued) << how << " did not close the box";
     timer.reset();
     Pump(50);
   }
@@ -262,7 +248,7 @@ TEST_F(EventsTest, KeysToChildrenGoToTheForm) {
 
 TEST_F(EventsTest, DeleteWindowClosesTheForm) {
   ASSERT_NO_FATAL_FAILURE(Build(EmptyForm()));
-  SendDelete(top);
+  test_support::SendDeleteWindow(observer, top);
   backend->Run(); // ends when onClose terminates it
   EXPECT_EQ(closes, 1);
   Pump(100);
@@ -273,16 +259,9 @@ TEST_F(EventsTest, PingIsAnswered) {
   ASSERT_NO_FATAL_FAILURE(Build(EmptyForm()));
   const Window root = DefaultRootWindow(observer);
   XSelectInput(observer, root, SubstructureNotifyMask);
-  XEvent ping{};
-  ping.xclient.type = ClientMessage;
-  ping.xclient.window = top;
-  ping.xclient.message_type = Intern("WM_PROTOCOLS");
-  ping.xclient.format = 32;
-  ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
-  ping.xclient.data.l[1] = 12345;
-  ping.xclient.data.l[2] = static_cast<long>(top);
-  XSendEvent(observer, top, False, NoEventMask, &ping);
-  XSync(observer, False);
+  test_support::SendClientMessage(
+      observer, top, "WM_PROTOCOLS",
+      {static_cast<long>(Intern("_NET_WM_PING")), 12345, static_cast<long>(top)});
   XEvent pong{};
   ASSERT_TRUE(PumpUntil([&] {
     while (XCheckTypedEvent(observer, ClientMessage, &pong))

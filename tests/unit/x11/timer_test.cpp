@@ -81,6 +81,33 @@ TEST(TimerQueue, FiresWhenDueOnceAndReschedules) {
   EXPECT_EQ(timers.TimeToNext(10'000), -1);
 }
 
+TEST(TimerQueue, AsTheLoopDrivesItTicksStayOnTheGrid) {
+  // The event loop sleeps for TimeToNext, wakes up late by what the machine is busy with, and
+  // fires what is due. On the test's own clock: every wake-up 0 to 40 ms late, one 250 ms.
+  TimerQueue timers;
+  const Millis start = 1000;
+  Millis now = start;
+  std::vector<Millis> ticks;
+  const auto id = timers.Add(100, [&] { ticks.push_back(now); });
+  timers.SetEnabled(id, true, now);
+  for (int wake = 0; wake < 200; ++wake) {
+    const int wait = timers.TimeToNext(now);
+    ASSERT_GE(wait, 0);
+    now += wait + (wake == 100 ? 250 : (wake * 37) % 41);
+    EXPECT_EQ(timers.FireDue(now), 1);
+  }
+  int offGrid = 0;
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    offGrid += (ticks[k] - start) % 100 > 40;
+    if (k > 0) {
+      EXPECT_GT(ticks[k] - ticks[k - 1], 40) << "a burst after tick " << k;
+    }
+  }
+  EXPECT_EQ(offGrid, 1) << "only the late tick is off the grid: lateness does not add up";
+  // 200 ticks, and the two the late one overran were skipped, not made up.
+  EXPECT_EQ((ticks.back() - start) / 100, 202);
+}
+
 TEST(TimerQueue, ZeroIntervalNeverRuns) {
   TimerQueue timers;
   int fired = 0;

@@ -1,4 +1,4 @@
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -98,20 +98,20 @@ Rgb XSession::Pixel(int x, int y) {
 
 namespace {
 
+// The innermost window of that name: some window managers' frames (mutter's frames client)
+// carry the client's title too, and the client is inside its frame.
 Window FindNamed(Display *dpy, Window w, const std::string &name, int depth) {
+  if (depth > 0)
+    for (const Window child : test_support::ChildWindows(dpy, w))
+      if (const Window found = FindNamed(dpy, child, name, depth - 1))
+        return found;
   char *found = nullptr;
+  bool match = false;
   if (XFetchName(dpy, w, &found) && found) {
-    const bool match = name == found;
+    match = name == found;
     XFree(found);
-    if (match)
-      return w;
   }
-  if (depth == 0)
-    return 0;
-  for (const Window child : test_support::ChildWindows(dpy, w))
-    if (const Window found = FindNamed(dpy, child, name, depth - 1))
-      return found;
-  return 0;
+  return match ? w : 0;
 }
 
 } // namespace

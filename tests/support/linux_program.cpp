@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "program_under_test.h"
 #include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/x_message.h"
 #include "tests/support/x_property.h"
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -95,16 +96,7 @@ public:
     const Window main = TopLevel("mSwatchet v1.04");
     if (!main || !child_)
       return -1;
-    // What a window manager sends for the close box.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = main;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, main, False, NoEventMask, &e);
-    XFlush(dpy_);
+    test_support::SendDeleteWindow(dpy_, main);
     if (!WaitFor([this] { return !child_->Running(); }, 10))
       return -1;
     return child_->Stop();
@@ -135,15 +127,25 @@ private:
   std::vector<Window> Children(Window w) { return test_support::ChildWindows(dpy_, w); }
 
   // A root child, or the child of one: a reparenting window manager puts its frame between.
+  // Some frames carry the client's title too (mutter's frames client), so the program's
+  // window is the one with the program's controls in it.
   Window TopLevel(const std::string &name) {
+    const auto ours = [&](Window w) { return Viewable(w) && NameOf(w) == name && HasControls(w); };
     for (const Window w : Children(DefaultRootWindow(dpy_))) {
-      if (Viewable(w) && NameOf(w) == name)
+      if (ours(w))
         return w;
       for (const Window c : Children(w))
-        if (Viewable(c) && NameOf(c) == name)
+        if (ours(c))
           return c;
     }
     return 0;
+  }
+
+  bool HasControls(Window w) {
+    for (const Window c : Children(w))
+      if (!Property(c, "_MSW_CONTROL_NAME").empty())
+        return true;
+    return false;
   }
 
   bool Viewable(Window w) {

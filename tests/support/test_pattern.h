@@ -3,7 +3,7 @@
 // 21 x 21 around its centre, on a grey screen of at least 1024 x 768.
 #include <vector>
 
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 struct Point {
   int x, y;

@@ -1,4 +1,4 @@
-#include "test_pattern.h"
+#include "tests/support/test_pattern.h"
 
 #include <cstddef>
 #include <stdexcept>
