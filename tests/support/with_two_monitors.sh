@@ -32,9 +32,8 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+msw_exit_on_signals
 fail() {
   echo "with_two_monitors: $*" >&2
   [ -f "$work/Xorg.log" ] && grep -F '(EE)' "$work/Xorg.log" >&2
@@ -71,8 +70,10 @@ Xorg -displayfd 9 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
   -logfile "$work/Xorg.log" -noreset -nolisten tcp -sharevts -novtswitch \
   9>"$work/displayfd" >/dev/null 2>&1 &
 xorg=$!
-read -r -t 60 display <"$work/displayfd"
-[ -n "$display" ] || fail "Xorg did not start (is xserver-xorg-video-dummy installed?)"
+read -r -t 60 display <"$work/displayfd" || display=
+case "$display" in
+'' | *[!0-9]*) fail "Xorg did not start (is xserver-xorg-video-dummy installed?)" ;;
+esac
 export DISPLAY=":$display"
 
 if ! { xrandr --fb "$fb" && xrandr --addmode DUMMY1 1024x768 &&
