@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/colour_text.h"
-#include "platform/text.h"
+#include "screen_checks.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/test_pattern.h"
@@ -23,28 +22,6 @@ using test_support::RunCapture;
 using test_support::RunResult;
 
 namespace {
-
-std::string LightnessOf(Rgb c) {
-  return platform::ToUtf8(LightnessText(LightnessInt(Lightness(c))));
-}
-
-Rgb ParseHex(const std::string &hex) {
-  const unsigned long v = std::strtoul(hex.c_str() + 1, nullptr, 16);
-  return MakeRgb(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
-                 static_cast<int>(v & 0xFF));
-}
-
-std::string Coordinates(Point p) {
-  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
-}
-
-struct PanelSpot {
-  const char *panel, *hex, *lightness;
-  int left;
-};
-const PanelSpot kPanels[] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
-                             {"Panel5x5", "Label5x5", "Label5x5_HSL", 64},
-                             {"Panel20x20", "Label20x20", "Label20x20_HSL", 120}};
 
 // The stored definition as a user sees it, with the pointer on the traced square: where each
 // control is in the client area, its size and what it says. A label that sizes itself to its
@@ -190,35 +167,9 @@ protected:
 
   std::string Clipboard() { return RunCapture({"xclip", "-o", "-selection", "clipboard"}).out; }
 
-  // The panel's fill, and whether its caption shows in the expected colour. The screen is
-  // looked at again while it disagrees, for a while: a stray tick (see PointAt) repaints the
-  // panels for a moment.
   void ExpectPanel(const PanelSpot &spot, Rgb fill, Rgb caption) {
-    const auto wrong = [&]() -> std::string {
-      const Point corner = OnScreen(spot.left, 25);
-      const Rgb shown = x->Pixel(corner.x + 4, corner.y + 4);
-      if (shown != fill)
-        return "filled with " + std::to_string(shown) + ", not " + std::to_string(fill);
-      int expected = 0, opposite = 0;
-      const Rgb other = caption == 0 ? 0xFFFFFF : 0;
-      for (int y = corner.y + 3; y < corner.y + 38; ++y)
-        for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
-          const Rgb c = x->Pixel(xx, y);
-          expected += c == caption;
-          opposite += c == other;
-        }
-      if (fill != caption && expected == 0)
-        return "caption is not drawn in its colour";
-      if (fill != other && opposite != 0)
-        return "caption in the wrong colour (" + std::to_string(opposite) + " pixels)";
-      return "";
-    };
-    std::string problem = wrong();
-    if (!problem.empty()) {
+    if (::ExpectPanel(*x, OnScreen(0, 0), spot, fill, caption))
       ++strayTicks;
-      WaitFor([&] { return (problem = wrong()).empty(); }, 5);
-    }
-    EXPECT_EQ(problem, "") << spot.panel;
   }
 
   // Whether the panels on screen are filled as the texts read say.

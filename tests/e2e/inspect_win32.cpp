@@ -7,8 +7,11 @@
 //   inspect message  -> "title TEXT", "text TEXT" of the open message box; exit 1 when none
 //   inspect ok       -> presses the message box's OK button
 //   inspect close    -> asks the main window to close, as its close box would
+//   inspect move X Y -> moves the main window's top-left corner to (X, Y) on the desktop
+//   inspect monitors -> "monitor LEFT TOP WIDTH HEIGHT" per monitor on the desktop, primary first
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <windows.h>
 
@@ -64,6 +67,17 @@ BOOL CALLBACK FindStatic(HWND child, LPARAM out) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM primaryPass) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info) &&
+      ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) == (primaryPass != 0)) {
+    const RECT &r = info.rcMonitor;
+    std::printf("monitor %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  return TRUE;
+}
+
 HWND MessageBoxWindow() {
   return FindWindowW(L"#32770", nullptr);
 }
@@ -99,6 +113,18 @@ int main(int argc, char **argv) {
     std::printf("limits %ld %ld %ld %ld\n", tiny.cx, tiny.cy, std::max(huge.cx, maximized.cx),
                 std::max(huge.cy, maximized.cy));
     AskSize(main, before.cx, before.cy);
+    return 0;
+  }
+  if (what == "move" && argc == 4) {
+    const HWND main = FindWindowW(nullptr, kMainCaption);
+    return main && SetWindowPos(main, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0,
+                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  if (what == "monitors") {
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 1);
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
     return 0;
   }
   if (what == "close") {

@@ -117,6 +117,25 @@ public:
 
   void CloseMessage() override { RunCapture({wine_, inspector_, "ok"}, env_); }
 
+  void MoveTo(int x, int y) override {
+    RunCapture({wine_, inspector_, "move", std::to_string(x), std::to_string(y)}, env_);
+  }
+
+  std::optional<std::vector<Bounds>> ReadMonitors() override {
+    const auto lines = Inspect("monitors");
+    if (!lines)
+      return std::nullopt;
+    std::vector<Bounds> monitors;
+    for (const std::string &line : *lines) {
+      std::istringstream fields(line);
+      std::string key;
+      Bounds b;
+      if (fields >> key >> b.left >> b.top >> b.width >> b.height && key == "monitor")
+        monitors.push_back(b);
+    }
+    return monitors;
+  }
+
   int Close() override {
     RunCapture({wine_, inspector_, "close"}, env_);
     if (!child_ || !WaitFor([this] { return !child_->Running(); }, 10))

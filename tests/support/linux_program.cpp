@@ -114,6 +114,15 @@ public:
       }
   }
 
+  void MoveTo(int x, int y) override {
+    if (const Window main = TopLevel("mSwatchet v1.04")) {
+      XMoveWindow(dpy_, main, x, y);
+      XSync(dpy_, False);
+    }
+  }
+
+  std::optional<std::vector<Bounds>> ReadMonitors() override { return std::nullopt; }
+
 private:
   std::vector<Window> Children(Window w) { return test_support::ChildWindows(dpy_, w); }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct Bounds {
   int left = 0, top = 0, width = 0, height = 0; // in the parent's client pixels
@@ -44,6 +45,11 @@ public:
   virtual std::optional<SizeLimits> ReadSizeLimits() = 0;
   virtual std::optional<MessageState> ReadMessage() = 0;
   virtual void CloseMessage() = 0;
+  // Moves the window's top-left corner to (x, y) in the program's own screen coordinates.
+  virtual void MoveTo(int x, int y) = 0;
+  // The monitors as the program's system counts them, primary first; nothing where the system
+  // counts only the X screen (X11).
+  virtual std::optional<std::vector<Bounds>> ReadMonitors() = 0;
   // Asks the program to close as a user would and waits for it; the exit status, or -1.
   virtual int Close() = 0;
 };
