@@ -53,4 +53,3 @@ bool ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb
   EXPECT_EQ(problem, "") << spot.panel;
   return true;
 }
-}
