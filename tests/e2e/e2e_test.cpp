@@ -487,10 +487,17 @@ TEST_F(EndToEnd, Endurance) {
   const auto resourcesStart = XResourcesOfProcess(x->Dpy(), pid);
   ASSERT_TRUE(resourcesStart.has_value()) << "no X client for pid " << pid;
 
-  long rssPeak = rssStart;
+  // How much the allocators and caches take before they settle differs between releases (some
+  // hundred ticks and 1.1 MB on Debian 13's sanitized build, then flat): a leak is growth that
+  // goes on, so the second half of the run is what is judged.
+  long rssPeak = rssStart, rssHalf = rssStart;
   for (int done = 0; done < ticks; done += 100) {
     run(std::min(100, ticks - done));
-    rssPeak = std::max(rssPeak, ResidentKiB(pid));
+    const long rss = ResidentKiB(pid);
+    std::printf("  after %d ticks: %ld KiB\n", std::min(done + 100, ticks), rss);
+    rssPeak = std::max(rssPeak, rss);
+    if (done + 100 <= ticks / 2)
+      rssHalf = rss;
   }
   ASSERT_TRUE(program->Running());
   const long rssEnd = ResidentKiB(pid);
@@ -508,7 +515,8 @@ TEST_F(EndToEnd, Endurance) {
     const unsigned before = resourcesStart->count(type) ? resourcesStart->at(type) : 0u;
     EXPECT_LE(count, before + slack) << type << " grew over " << ticks << " ticks";
   }
-  EXPECT_LE(rssEnd - rssStart, 1024) << "resident memory grew by " << rssEnd - rssStart << " KiB";
+  EXPECT_LE(rssEnd - rssHalf, 512)
+      << "resident memory grew by " << rssEnd - rssHalf << " KiB over the second half";
   // Closed as a user would: a sanitized build reports leaks and errors in its exit status.
   EXPECT_EQ(program->Close(), 0);
 }
