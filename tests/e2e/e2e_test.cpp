@@ -173,14 +173,7 @@ protected:
   }
 
   // Whether the panels on screen are filled as the texts read say.
-  bool ScreenShowsTexts() {
-    for (const PanelSpot &spot : kPanels) {
-      const Point p = OnScreen(spot.left + 4, 25 + 4);
-      if (x->Pixel(p.x, p.y) != ParseHex(window.texts[spot.hex]))
-        return false;
-    }
-    return true;
-  }
+  bool ScreenShowsTexts() { return PanelsShowTexts(*x, OnScreen(0, 0), window.texts); }
 
   // The margins of the pixels inside `b` (less `inset` at each edge) that stand out from
   // `background`.

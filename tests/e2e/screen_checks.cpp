@@ -53,3 +53,13 @@ bool ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb
   EXPECT_EQ(problem, "") << spot.panel;
   return true;
 }
+
+bool PanelsShowTexts(XSession &x, Point client, const std::map<std::string, std::string> &texts) {
+  for (const PanelSpot &spot : kPanels) {
+    const auto hex = texts.find(spot.hex);
+    if (hex == texts.end() ||
+        x.Pixel(client.x + spot.left + 4, client.y + 25 + 4) != ParseHex(hex->second))
+      return false;
+  }
+  return true;
+}

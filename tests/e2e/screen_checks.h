@@ -1,6 +1,7 @@
 #pragma once
 // What both end-to-end suites read off the screen and compare: the texts the program derives
 // from a colour, and its three colour panels.
+#include <map>
 #include <string>
 
 #include "tests/support/test_pattern.h"
@@ -24,3 +25,6 @@ extern const PanelSpot kPanels[3];
 // at again for a while when it disagrees, as a stray tick (Wine 10's pointer reads) repaints the
 // panels for a moment; true when it had to.
 bool ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption);
+
+// Whether each panel on screen is filled with the colour its hex text in `texts` names.
+bool PanelsShowTexts(XSession &x, Point client, const std::map<std::string, std::string> &texts);

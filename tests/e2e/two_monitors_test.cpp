@@ -124,10 +124,9 @@ protected:
     if (window.texts["Label_Coor"] != Coordinates(Shown(inX)))
       return false;
     for (int i = 0; i < 3; ++i)
-      if (window.texts[kPanels[i].hex] != s.hex[i] ||
-          x->Pixel(ClientInX().x + kPanels[i].left + 4, ClientInX().y + 29) != ParseHex(s.hex[i]))
+      if (window.texts[kPanels[i].hex] != s.hex[i])
         return false;
-    return true;
+    return PanelsShowTexts(*x, ClientInX(), window.texts);
   }
 
   // Moves the pointer to `inX` and checks that the window shows it and `expected`, waiting for
