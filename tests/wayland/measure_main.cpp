@@ -74,8 +74,8 @@ int main(int argc, char **argv) {
 
     auto program = MakeLinuxProgram(argv[1], session.LogDir() + "/program.log");
     program->Start();
-    if (!AnswerShareDialog(input, screen, true))
-      throw std::runtime_error("the share dialog was not answered");
+    if (std::string failure; !AnswerShareDialog(input, screen, true, failure))
+      throw std::runtime_error("the share dialog was not answered: " + failure);
     SleepMs(3000); // start-up is not what we measure
     const pid_t pid = program->Pid();
     const double p0 = CpuSeconds(pid);

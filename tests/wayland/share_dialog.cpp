@@ -114,37 +114,45 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
   return d;
 }
 
-bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, double seconds) {
+bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share,
+                       std::string &failure, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   const auto late = [&] { return std::chrono::steady_clock::now() >= end; };
+  const auto fail = [&](std::string why) {
+    failure = std::move(why);
+    return false;
+  };
   // mutter may animate a window as it opens: wait until two frames show it in one place, and,
   // to share, drawn far enough to offer a row or the button (its face comes first).
   std::optional<ShareDialog> d, before;
+  bool seen = false;
   const auto ready = [&] {
     return d && before && d->left == before->left && d->top == before->top &&
            d->right == before->right && d->bottom == before->bottom &&
            (!share || d->share || d->unchosenRow);
   };
   for (d = FindShareDialog(screen.Fresh()); !ready(); d = FindShareDialog(screen.Fresh())) {
+    seen = seen || d;
     if (late())
-      return false;
+      return fail(seen ? "the dialog showed but never offered Share or a monitor to choose"
+                       : "no dialog showed");
     before = d;
   }
   if (!share) {
     // A click on its empty lower part first, in case another window kept the focus.
     input.Click((d->left + d->right) / 2, d->bottom - 10);
     input.Type("Escape");
-    return Gone(screen, 10);
+    return Gone(screen, 10) || fail("the dialog stayed after Escape");
   }
   if (!d->share) {
     // One click only: a row toggles, and the dialog may take a while to redraw, missing from
     // a frame or two meanwhile.
     if (!d->unchosenRow)
-      return false;
+      return fail("the dialog offered neither Share nor a monitor to choose");
     input.Click(d->unchosenRow->x, d->unchosenRow->y);
     while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
       if (late())
-        return false;
+        return fail("Share could not be pressed after choosing the monitor");
   }
   // GNOME 48's dialog sometimes lets the first press pass unseen although it is drawn and still:
   // press again while it stays. A press that was taken ends the dialog, so none lands twice.
@@ -155,7 +163,7 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share, 
       return true;
     while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
       if (late())
-        return false;
+        return fail("Share was pressed but the dialog stayed");
   }
-  return false;
+  return fail("Share was pressed four times but the dialog stayed");
 }

@@ -23,6 +23,7 @@
 //   a new session on the same home. Seeding that table directly would skip the dialog too,
 //   but then the first start would no longer be tested as users see it.
 #include <optional>
+#include <string>
 
 #include "remote_desktop.h"
 #include "screen_grabber.h"
@@ -37,5 +38,7 @@ struct ShareDialog {
 std::optional<ShareDialog> FindShareDialog(const Frame &frame);
 
 // Waits up to `seconds` for the dialog and answers it; true once it has gone after the answer.
+// Otherwise `failure` says how far it got. The portal's dialog is a program of its own that
+// starts on demand: on two loaded cores it has taken well over 30 s to show.
 bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share,
-                       double seconds = 30);
+                       std::string &failure, double seconds = 120);

@@ -101,11 +101,14 @@ public:
   ScreenGrabber screen;
 };
 
-// Answers the dialog; when that fails, the screen as it was is kept beside the logs.
+// Answers the dialog; when that fails, says how far it got with the daemons' last words, and
+// keeps the screen as it was beside the logs (MSW_KEEP_TEMP=1 keeps them).
 bool Answer(Desktop &d, bool share) {
-  if (AnswerShareDialog(d.input, d.screen, share))
+  std::string failure;
+  if (AnswerShareDialog(d.input, d.screen, share, failure))
     return true;
   SaveFrame(d.screen.Fresh(), d.session.LogDir() + "/unanswered-dialog.ppm");
+  ADD_FAILURE() << "the share dialog: " << failure << d.session.Logs();
   return false;
 }
 

@@ -336,11 +336,15 @@ void WaylandSession::FindXwayland(const Daemon &mutter) {
     Fail("Xwayland on " + xDisplay_ + " got no window manager");
 }
 
-void WaylandSession::Fail(const std::string &what) {
-  std::string message = "Wayland session: " + what;
+std::string WaylandSession::Logs() const {
+  std::string logs;
   for (const Daemon &d : daemons_)
-    message += "\n--- " + d.name + ".log\n" + Tail(logDir_ + "/" + d.name + ".log");
-  throw std::runtime_error(message);
+    logs += "\n--- " + d.name + ".log\n" + Tail(logDir_ + "/" + d.name + ".log");
+  return logs;
+}
+
+void WaylandSession::Fail(const std::string &what) {
+  throw std::runtime_error("Wayland session: " + what + Logs());
 }
 
 bool WaylandSession::End(const std::string &name) {

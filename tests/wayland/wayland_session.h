@@ -40,6 +40,8 @@ public:
   const std::string &BusAddress() const { return busAddress_; }
   const std::string &XDisplay() const { return xDisplay_; }
   const std::string &LogDir() const { return logDir_; }
+  // The end of every daemon's log, for a failure's message.
+  std::string Logs() const;
   pid_t MutterPid() const;
   // Ends one of the session's processes before the rest, as a crash or a logout would;
   // false if there is none of that name still running.
