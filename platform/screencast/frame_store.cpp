@@ -2,55 +2,113 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform::screencast {
 
+namespace {
+
+bool Readable(const FrameView &frame) {
+  return frame.data && frame.width > 0 && frame.height > 0 &&
+         frame.stride >= static_cast<std::size_t>(frame.width) * 4;
+}
+
+// A frame whose producer cannot keep its memory: a packed copy of its rows.
+class CopiedFrame final : public HeldFrame {
+public:
+  explicit CopiedFrame(const FrameView &frame)
+      : view_(frame), pixels_(static_cast<std::size_t>(frame.width) * 4 * frame.height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
+    for (int row = 0; row < frame.height; ++row)
+      std::memcpy(pixels_.data() + rowBytes * row, frame.data + frame.stride * row, rowBytes);
+    view_.data = pixels_.data();
+    view_.stride = rowBytes;
+  }
+  FrameView View() const override { return view_; }
+
+private:
+  FrameView view_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+} // namespace
+
 void FrameStore::Reset(std::vector<MonitorOrigin> monitors) {
-  std::lock_guard lock(mutex_);
-  monitors_.clear();
+  std::vector<Monitor> fresh;
   for (const MonitorOrigin &origin : monitors)
-    monitors_.push_back(Monitor{origin, 0, 0, {}, {}});
+    fresh.push_back(Monitor{origin, nullptr, {}});
+  std::lock_guard lock(mutex_);
+  // The old frames go when `fresh` does, after the lock: their release may take time.
+  monitors_.swap(fresh);
   pointer_.reset();
 }
 
-void FrameStore::StoreFrame(std::size_t monitor, const FrameView &frame) {
-  const std::size_t rowBytes = static_cast<std::size_t>(std::max(frame.width, 0)) * 4;
-  if (!frame.data || frame.width <= 0 || frame.height <= 0 || frame.stride < rowBytes)
-    return;
+bool FrameStore::StoreFrame(std::size_t monitor, std::shared_ptr<const HeldFrame> frame) {
+  if (!frame)
+    return false;
+  const FrameView view = frame->View();
+  if (!Readable(view))
+    return false;
   std::lock_guard lock(mutex_);
   if (monitor >= monitors_.size())
-    return;
+    return false;
   Monitor &m = monitors_[monitor];
-  // The buffer is reused from frame to frame: no allocation while the size stays.
-  m.pixels.resize(rowBytes * static_cast<std::size_t>(frame.height));
-  for (int row = 0; row < frame.height; ++row)
-    std::memcpy(m.pixels.data() + rowBytes * row, frame.data + frame.stride * row, rowBytes);
-  m.width = frame.width;
-  m.height = frame.height;
-  m.layout = frame.layout;
+  // The replaced frame is released with `frame`, after the lock.
+  m.frame.swap(frame);
+  m.view = view;
+  return true;
+}
+
+bool FrameStore::StoreFrame(std::size_t monitor, const FrameView &frame) {
+  if (!Readable(frame))
+    return false;
+  // Copied before the lock: readers wait only for the swap.
+  return StoreFrame(monitor, std::make_shared<CopiedFrame>(frame));
+}
+
+void FrameStore::Withdraw(std::size_t monitor, const HeldFrame *frame) {
+  std::shared_ptr<const HeldFrame> withdrawn;
+  std::lock_guard lock(mutex_);
+  if (monitor >= monitors_.size() || monitors_[monitor].frame.get() != frame)
+    return;
+  withdrawn.swap(monitors_[monitor].frame);
+  monitors_[monitor].view = {};
 }
 
 void FrameStore::StorePointer(std::size_t monitor, int x, int y) {
   std::lock_guard lock(mutex_);
-  if (monitor >= monitors_.size())
-    return;
-  const MonitorOrigin &origin = monitors_[monitor].origin;
-  pointer_ = DesktopPoint{origin.x + x, origin.y + y};
+  if (monitor < monitors_.size())
+    pointer_ = Pointed{monitor, StreamPixel{x, y}};
 }
 
 std::optional<DesktopPoint> FrameStore::Pointer() const {
   std::lock_guard lock(mutex_);
-  return pointer_;
+  if (!pointer_)
+    return std::nullopt;
+  const MonitorOrigin &origin = monitors_[pointer_->monitor].origin;
+  return DesktopPoint{origin.x + pointer_->pixel.x, origin.y + pointer_->pixel.y};
+}
+
+std::optional<Colour> FrameStore::PixelOf(const Monitor &m, std::int64_t x, std::int64_t y) {
+  const FrameView &f = m.view;
+  const std::int64_t column = x - m.origin.x, row = y - m.origin.y;
+  if (!f.data || column < 0 || row < 0 || column >= f.width || row >= f.height)
+    return std::nullopt;
+  const std::uint8_t *pixel =
+      f.data + static_cast<std::size_t>(row) * f.stride + static_cast<std::size_t>(column) * 4;
+  return Rgb(pixel[f.layout.red], pixel[f.layout.green], pixel[f.layout.blue]);
 }
 
 std::optional<Colour> FrameStore::PixelAt(std::int64_t x, std::int64_t y) const {
-  for (const Monitor &m : monitors_) {
-    const std::int64_t column = x - m.origin.x, row = y - m.origin.y;
-    if (column < 0 || row < 0 || column >= m.width || row >= m.height)
-      continue;
-    const std::uint8_t *pixel = m.pixels.data() + (row * m.width + column) * 4;
-    return Rgb(pixel[m.layout.red], pixel[m.layout.green], pixel[m.layout.blue]);
-  }
+  // The pointer's monitor first: where monitors overlap, it is the one the pointer is on.
+  if (pointer_)
+    if (const auto colour = PixelOf(monitors_[pointer_->monitor], x, y))
+      return colour;
+  // Elsewhere only monitors whose place on the desktop is known.
+  for (const Monitor &m : monitors_)
+    if (m.origin.placed)
+      if (const auto colour = PixelOf(m, x, y))
+        return colour;
   return std::nullopt;
 }
 

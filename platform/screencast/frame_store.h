@@ -1,6 +1,8 @@
 #pragma once
 // What the screen-cast streams showed last: one frame per monitor and where the pointer was.
-// The streams' thread writes it, the ticks read it; one lock keeps every read whole.
+// The streams' thread writes it, the ticks read it; one lock keeps every read whole. Frames are
+// read where their producer keeps them: the lock guards only which frame each monitor shows,
+// so a tick costs the same at any monitor size.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,9 +15,12 @@
 
 namespace platform::screencast {
 
-// Where a monitor's top-left corner lies on the desktop.
+// Where a monitor's top-left corner lies on the desktop. `placed` is false when the desktop
+// said nothing about where the monitor lies among several: its pixels are read only while the
+// pointer is on it.
 struct MonitorOrigin {
   int x = 0, y = 0;
+  bool placed = true;
 };
 
 // Byte offsets of the channels within a 4-byte pixel.
@@ -31,7 +36,21 @@ struct FrameView {
   PixelLayout layout;
 };
 
+// A frame the store reads in place. Its view, and the memory behind it, stay valid and
+// unchanged for as long as the store holds it: until its producer replaces or withdraws it,
+// or the store is reset.
+class HeldFrame {
+public:
+  virtual ~HeldFrame() = default;
+  virtual FrameView View() const = 0;
+};
+
 struct DesktopPoint {
+  int x = 0, y = 0;
+};
+
+// A pixel of one stream's frame, from its top-left corner.
+struct StreamPixel {
   int x = 0, y = 0;
 };
 
@@ -42,10 +61,18 @@ public:
   // Forgets everything: the samples turn white until a new set of monitors comes.
   void Clear() { Reset({}); }
 
-  void StoreFrame(std::size_t monitor, const FrameView &frame);
+  // Shows `frame` for this monitor from now on; false (and not held) when there is no such
+  // monitor or its view cannot be read.
+  bool StoreFrame(std::size_t monitor, std::shared_ptr<const HeldFrame> frame);
+  // The same with a copy of `frame`, for producers that cannot keep their memory.
+  bool StoreFrame(std::size_t monitor, const FrameView &frame);
+  // Stops showing `frame` if this monitor still shows it; once this returns, no read touches
+  // its memory.
+  void Withdraw(std::size_t monitor, const HeldFrame *frame);
   // The pointer at (x, y) of this monitor's frame.
   void StorePointer(std::size_t monitor, int x, int y);
 
+  // The pointer on the desktop: its monitor's origin plus its stream pixel.
   std::optional<DesktopPoint> Pointer() const;
   // Copies the desktop square at (left, top) into `capture`; pixels that no frame shows keep
   // what the capture held. False when no pixel was copied.
@@ -54,15 +81,20 @@ public:
 private:
   struct Monitor {
     MonitorOrigin origin;
-    int width = 0, height = 0;
-    PixelLayout layout;
-    std::vector<std::uint8_t> pixels; // rows of width * 4 bytes
+    std::shared_ptr<const HeldFrame> frame;
+    FrameView view; // the frame's, read once
   };
-  std::optional<Colour> PixelAt(std::int64_t x, std::int64_t y) const; // with mutex_ held
+  struct Pointed {
+    std::size_t monitor;
+    StreamPixel pixel;
+  };
+  // With mutex_ held.
+  static std::optional<Colour> PixelOf(const Monitor &m, std::int64_t x, std::int64_t y);
+  std::optional<Colour> PixelAt(std::int64_t x, std::int64_t y) const;
 
   mutable std::mutex mutex_;
   std::vector<Monitor> monitors_;
-  std::optional<DesktopPoint> pointer_;
+  std::optional<Pointed> pointer_;
 };
 
 // The screen context of one tick over a frame store. The expected square is copied from the

@@ -2,12 +2,18 @@
 
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
+#include <spa/debug/types.h>
 #include <spa/param/video/format-utils.h>
+#include <spa/param/video/type-info.h>
+#include <spa/utils/result.h>
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "identity.h"
+#include "platform/screencast/buffer_check.h"
 
 namespace platform::screencast {
 
@@ -56,47 +62,75 @@ const spa_pod *FormatsWanted(spa_pod_builder &builder) {
 
 } // namespace
 
+// A stream's newest full frame, read in place: its buffer stays out of PipeWire's hands until
+// a newer frame replaces it.
+struct HeldBuffer final : HeldFrame {
+  HeldBuffer(pw_buffer *buffer, const FrameView &view) : buffer(buffer), view(view) {}
+  FrameView View() const override { return view; }
+  pw_buffer *const buffer;
+  const FrameView view;
+};
+
 struct PipeWireStreams::Stream {
   Stream(PipeWireStreams &owner, std::size_t monitor) : owner(owner), monitor(monitor) {}
   PipeWireStreams &owner;
   std::size_t monitor;
   pw_stream *stream = nullptr;
   spa_hook listener{};
-  std::optional<PixelLayout> layout;
-  int width = 0, height = 0;
+  StreamFormat format;
+  bool readable = false; // a format whose pixels we can read
   bool streaming = false;
+  std::shared_ptr<HeldBuffer> held;
 
-  static void OnStateChanged(void *data, pw_stream_state, pw_stream_state state, const char *) {
+  static void OnStateChanged(void *data, pw_stream_state, pw_stream_state state,
+                             const char *error) {
     auto &self = *static_cast<Stream *>(data);
     if (state == PW_STREAM_STATE_STREAMING)
       self.streaming = true;
+    if (state == PW_STREAM_STATE_ERROR)
+      self.owner.Ended(std::string("the PipeWire stream failed: ") +
+                       (error && error[0] ? error : "no reason given"));
     // Unconnected after streaming: the compositor or the user ended the cast.
-    if (state == PW_STREAM_STATE_ERROR || (state == PW_STREAM_STATE_UNCONNECTED && self.streaming))
-      self.owner.Ended();
+    else if (state == PW_STREAM_STATE_UNCONNECTED && self.streaming)
+      self.owner.Ended({});
   }
 
   static void OnParamChanged(void *data, std::uint32_t id, const spa_pod *param) {
     auto &self = *static_cast<Stream *>(data);
+    // The old buffers, the held one too, went before this (remove_buffer).
     if (!param || id != SPA_PARAM_Format)
       return;
+    self.readable = false;
     std::uint32_t mediaType = 0, mediaSubtype = 0;
     spa_video_info_raw info{};
     if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 ||
         mediaType != SPA_MEDIA_TYPE_video || mediaSubtype != SPA_MEDIA_SUBTYPE_raw ||
-        spa_format_video_raw_parse(param, &info) < 0)
+        spa_format_video_raw_parse(param, &info) < 0) {
+      self.owner.Ended("unsupported video format");
       return;
-    self.layout = LayoutOf(info.format);
-    self.width = static_cast<int>(info.size.width);
-    self.height = static_cast<int>(info.size.height);
+    }
+    self.format.width = static_cast<int>(std::min<std::uint32_t>(info.size.width, INT32_MAX));
+    self.format.height = static_cast<int>(std::min<std::uint32_t>(info.size.height, INT32_MAX));
+    const std::optional<PixelLayout> layout = LayoutOf(info.format);
+    if (!layout) {
+      // No frame of this stream could ever be read: say so instead of staying white.
+      const char *name = spa_debug_type_find_short_name(spa_type_video_format, info.format);
+      self.owner.Ended(std::string("unsupported pixel format ") +
+                       (name ? name : std::to_string(info.format)));
+      return;
+    }
+    self.format.layout = *layout;
+    self.readable = true;
 
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     const spa_pod *params[2];
-    // Memory the process can map: no GPU buffers to import. Few of them: every buffer read
-    // stays resident, a whole frame each, and ten frames a second need no deep queue.
+    // Memory the process can map: no GPU buffers to import. One buffer stays with us (the
+    // newest frame) and one more until PipeWire recycles it, so the compositor needs more
+    // than two to never wait for us.
     params[0] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
-        SPA_POD_CHOICE_RANGE_Int(2, 1, 4), SPA_PARAM_BUFFERS_dataType,
+        SPA_POD_CHOICE_RANGE_Int(4, 3, 8), SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
     params[1] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
@@ -106,38 +140,77 @@ struct PipeWireStreams::Stream {
     pw_stream_update_params(self.stream, params, 2);
   }
 
+  static void OnRemoveBuffer(void *data, pw_buffer *buffer) {
+    auto &self = *static_cast<Stream *>(data);
+    // Its memory goes after this returns: no read may touch it any more.
+    if (self.held && self.held->buffer == buffer)
+      self.Forget();
+  }
+
   static void OnProcess(void *data) {
     auto &self = *static_cast<Stream *>(data);
     // Every queued buffer in order: a pointer-only buffer may follow the last full frame.
-    while (pw_buffer *buffer = pw_stream_dequeue_buffer(self.stream)) {
-      self.Take(*buffer->buffer);
-      pw_stream_queue_buffer(self.stream, buffer);
-    }
+    while (pw_buffer *buffer = pw_stream_dequeue_buffer(self.stream))
+      self.Take(buffer);
   }
 
-  void Take(spa_buffer &buffer) {
-    if (const auto *cursor = static_cast<const spa_meta_cursor *>(
-            spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)))) {
+  void Take(pw_buffer *buffer) {
+    const BufferFields fields = FieldsOf(*buffer->buffer);
+    if (fields.cursor)
       owner.cursorSeen_ = true;
-      // Id 0: the pointer is not over this monitor.
-      if (spa_meta_cursor_is_valid(cursor))
-        owner.store_.StorePointer(monitor, cursor->position.x, cursor->position.y);
+    const BufferReading reading = ReadBuffer(fields, format);
+    if (reading.pointer)
+      owner.store_.StorePointer(monitor, reading.pointer->x, reading.pointer->y);
+    if (readable && reading.content == BufferContent::Frame) {
+      Hold(buffer, reading.frame);
+      return;
     }
-    if (buffer.n_datas < 1 || !layout)
+    if (reading.content == BufferContent::NoMemory)
+      owner.Ended("a buffer with no usable memory");
+    pw_stream_queue_buffer(stream, buffer);
+  }
+
+  // Shows `frame` from now on and gives the frame it replaces back to PipeWire.
+  void Hold(pw_buffer *buffer, const FrameView &frame) {
+    auto newest = std::make_shared<HeldBuffer>(buffer, frame);
+    if (!owner.store_.StoreFrame(monitor, newest)) {
+      pw_stream_queue_buffer(stream, buffer);
       return;
+    }
+    // The store no longer shows the old frame: no tick reads it after the swap.
+    if (held)
+      pw_stream_queue_buffer(stream, held->buffer);
+    held = std::move(newest);
+  }
+
+  // Takes the held frame out of the store without giving it back: its buffer is going.
+  void Forget() {
+    if (!held)
+      return;
+    owner.store_.Withdraw(monitor, held.get());
+    held.reset();
+  }
+
+  static BufferFields FieldsOf(const spa_buffer &buffer) {
+    BufferFields fields;
+    if (const auto *cursor = static_cast<const spa_meta_cursor *>(
+            spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor))))
+      fields.cursor = BufferFields::Cursor{cursor->id, cursor->position.x, cursor->position.y};
+    if (buffer.n_datas < 1) {
+      fields.hasChunk = false;
+      return fields;
+    }
     const spa_data &plane = buffer.datas[0];
-    // Pointer-only updates come with an empty or corrupted chunk: the last frame stays.
-    if (!plane.data || !plane.chunk || plane.chunk->size == 0 ||
-        (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED))
-      return;
-    const std::size_t stride =
-        plane.chunk->stride > 0 ? static_cast<std::size_t>(plane.chunk->stride) : width * 4u;
-    const std::size_t offset = plane.chunk->offset % plane.maxsize;
-    if (height <= 0 || offset + stride * (height - 1) + width * 4u > plane.maxsize)
-      return;
-    owner.store_.StoreFrame(monitor,
-                            FrameView{static_cast<const std::uint8_t *>(plane.data) + offset,
-                                      stride, width, height, *layout});
+    fields.data = plane.data;
+    fields.maxsize = plane.maxsize;
+    fields.hasChunk = plane.chunk != nullptr;
+    if (plane.chunk) {
+      fields.offset = plane.chunk->offset;
+      fields.size = plane.chunk->size;
+      fields.stride = plane.chunk->stride;
+      fields.corrupted = plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED;
+    }
+    return fields;
   }
 };
 
@@ -152,6 +225,7 @@ const pw_stream_events kStreamEvents = [] {
   events.version = PW_VERSION_STREAM_EVENTS;
   events.state_changed = PipeWireStreams::Stream::OnStateChanged;
   events.param_changed = PipeWireStreams::Stream::OnParamChanged;
+  events.remove_buffer = PipeWireStreams::Stream::OnRemoveBuffer;
   events.process = PipeWireStreams::Stream::OnProcess;
   return events;
 }();
@@ -159,7 +233,7 @@ const pw_stream_events kStreamEvents = [] {
 } // namespace
 
 PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes,
-                                 FrameStore &store, std::function<void()> onEnded)
+                                 FrameStore &store, EndCallback onEnded)
     : store_(store), onEnded_(std::move(onEnded)), nodes_(nodes),
       listeners_(std::make_unique<Listeners>()) {
   pw_init(nullptr, nullptr);
@@ -181,9 +255,11 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
   static const pw_core_events coreEvents = [] {
     pw_core_events events{};
     events.version = PW_VERSION_CORE_EVENTS;
-    events.error = [](void *data, std::uint32_t id, int, int, const char *) {
+    events.error = [](void *data, std::uint32_t id, int, int res, const char *message) {
       if (id == PW_ID_CORE)
-        static_cast<PipeWireStreams *>(data)->Ended();
+        static_cast<PipeWireStreams *>(data)->Ended(
+            std::string("the PipeWire connection failed: ") +
+            (message && message[0] ? message : spa_strerror(res)));
     };
     return events;
   }();
@@ -197,7 +273,7 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
       auto &self = *static_cast<PipeWireStreams *>(data);
       for (const std::uint32_t node : self.nodes_)
         if (node == id)
-          self.Ended();
+          self.Ended({});
     };
     return events;
   }();
@@ -211,27 +287,52 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
         pw_stream_new(core_, MSW_PRODUCT_NAME,
                       pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                         "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
-    if (!stream->stream)
-      continue;
+    if (!stream->stream) {
+      startFailure_ = "cannot create a PipeWire stream";
+      break;
+    }
     pw_stream_add_listener(stream->stream, &stream->listener, &kStreamEvents, stream.get());
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     const spa_pod *params[] = {FormatsWanted(builder)};
-    pw_stream_connect(
+    const int connected = pw_stream_connect(
         stream->stream, PW_DIRECTION_INPUT, nodes[i],
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
         params, 1);
     streams_.push_back(std::move(stream));
+    if (connected < 0) {
+      startFailure_ = std::string("the PipeWire stream failed: ") + spa_strerror(connected);
+      break;
+    }
   }
   pw_thread_loop_start(loop_);
+  if (!startFailure_.empty()) {
+    // Said like every other failure: once, on PipeWire's thread, after this returned.
+    pw_thread_loop_lock(loop_);
+    pw_loop_invoke(
+        pw_thread_loop_get_loop(loop_),
+        [](spa_loop *, bool, std::uint32_t, const void *, std::size_t, void *data) {
+          auto &self = *static_cast<PipeWireStreams *>(data);
+          self.Ended(self.startFailure_);
+          return 0;
+        },
+        0, nullptr, 0, false, this);
+    pw_thread_loop_unlock(loop_);
+  }
 }
 
 PipeWireStreams::~PipeWireStreams() {
-  // With the thread stopped, nothing runs the callbacks while the streams go.
+  // Once the thread has stopped (after any callback running on it returned), no callback runs
+  // again: the streams' own last events below are not news for the owner.
   pw_thread_loop_stop(loop_);
-  for (auto &stream : streams_)
-    if (stream->stream)
+  ended_ = true;
+  for (auto &stream : streams_) {
+    stream->Forget();
+    if (stream->stream) {
+      spa_hook_remove(&stream->listener);
       pw_stream_destroy(stream->stream);
+    }
+  }
   streams_.clear();
   if (registry_) {
     spa_hook_remove(&listeners_->registry);
@@ -243,9 +344,9 @@ PipeWireStreams::~PipeWireStreams() {
   pw_thread_loop_destroy(loop_);
 }
 
-void PipeWireStreams::Ended() {
+void PipeWireStreams::Ended(const std::string &failure) {
   if (!ended_.exchange(true) && onEnded_)
-    onEnded_();
+    onEnded_(failure);
 }
 
 } // namespace platform::screencast

@@ -1,6 +1,7 @@
 #pragma once
 // The portal's PipeWire streams, one per monitor, read on PipeWire's own thread into a frame
-// store: every full frame, and the pointer position from each buffer's cursor metadata.
+// store: the newest full frame of each stream, held where PipeWire mapped it, and the pointer
+// position from each buffer's cursor metadata.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,11 +20,18 @@ namespace platform::screencast {
 
 class PipeWireStreams {
 public:
+  // Why the cast stopped: empty when it ended (its node went, or it was unconnected after
+  // streaming), else a few lower-case words on what failed.
+  using EndCallback = std::function<void(const std::string &failure)>;
+
   // Takes over `remoteFd` (the portal's PipeWire remote) and connects to `nodes`, the i-th
-  // feeding monitor i of `store`. `onEnded` runs once, on PipeWire's thread, when a stream or
-  // the connection fails or ends. Throws std::runtime_error when PipeWire cannot start.
+  // feeding monitor i of `store`, which must outlive this. `onEnded` runs at most once, on
+  // PipeWire's thread, when a stream or the connection fails for good or ends; one odd buffer
+  // is no failure. Throws std::runtime_error when PipeWire cannot start.
   PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes, FrameStore &store,
-                  std::function<void()> onEnded);
+                  EndCallback onEnded);
+  // From any thread but PipeWire's own (so never inside `onEnded`); waits for a running
+  // `onEnded` to return, calls it no more, and takes this object's frames out of the store.
   ~PipeWireStreams();
   PipeWireStreams(const PipeWireStreams &) = delete;
   PipeWireStreams &operator=(const PipeWireStreams &) = delete;
@@ -35,10 +43,11 @@ public:
 
 private:
   friend struct Stream;
-  void Ended();
+  void Ended(const std::string &failure);
 
   FrameStore &store_;
-  std::function<void()> onEnded_;
+  EndCallback onEnded_;
+  std::string startFailure_; // said on PipeWire's thread once it runs
   std::atomic<bool> ended_{false};
   std::atomic<bool> cursorSeen_{false};
   pw_thread_loop *loop_ = nullptr;

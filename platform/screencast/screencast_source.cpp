@@ -175,7 +175,11 @@ struct ScreencastSource::Worker {
     }
     store.Reset(origins);
     try {
-      streams = std::make_unique<PipeWireStreams>(fd, nodes, store, [this] { Ended(); });
+      streams =
+          std::make_unique<PipeWireStreams>(fd, nodes, store, [this](const std::string &failure) {
+            Ended(failure.empty() ? kEnded
+                                  : "the screen cast failed: " + failure + "; samples stay white");
+          });
     } catch (const std::exception &e) {
       store.Clear();
       report(std::string(e.what()) + "; samples stay white");
@@ -183,10 +187,10 @@ struct ScreencastSource::Worker {
   }
 
   // From either thread, once.
-  void Ended() {
+  void Ended(const std::string &line = kEnded) {
     store.Clear();
     if (!g_cancellable_is_cancelled(cancellable) && !ended.exchange(true))
-      report(kEnded);
+      report(line);
   }
 
   // `fallback`: what to say for any failure but a refusal; nullptr: the portal's own words.

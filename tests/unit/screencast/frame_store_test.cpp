@@ -180,3 +180,171 @@ TEST(StreamContext, NeverSeesAFrameHalfWritten) {
   writer.join();
   EXPECT_EQ(mixed, 0);
 }
+
+TEST(FrameStore, ReadsThePointersMonitorFirstAndUnplacedMonitorsOnlyUnderThePointer) {
+  // Monitor A (4 x 3, Left) and B (2 x 2, Right); the 3 x 3 square at (2, 0) is read. In the
+  // grids, 'A' and 'B' name the monitor a pixel comes from, '-' a pixel left white.
+  enum { kNone = -1, kA = 0, kB = 1 };
+  const struct {
+    const char *what;
+    MonitorOrigin a, b;
+    int pointerOn; // kNone, or the monitor the pointer is on, at its pixel (1, 1)
+    const char *grid[3];
+  } cases[] = {
+      {"overlapping, no pointer: the first monitor", {0, 0}, {3, 1}, kNone, {"AA-", "AAB", "AAB"}},
+      {"overlapping, pointer on A", {0, 0}, {3, 1}, kA, {"AA-", "AAB", "AAB"}},
+      {"overlapping, pointer on B: B where both are", {0, 0}, {3, 1}, kB, {"AA-", "ABB", "ABB"}},
+      {"both unplaced, no pointer: nothing",
+       {0, 0, false},
+       {0, 0, false},
+       kNone,
+       {"---", "---", "---"}},
+      {"both unplaced, pointer on A: A alone",
+       {0, 0, false},
+       {0, 0, false},
+       kA,
+       {"AA-", "AA-", "AA-"}},
+      {"both unplaced, pointer on B: B alone",
+       {0, 0, false},
+       {2, 0, false},
+       kB,
+       {"BB-", "BB-", "---"}},
+      {"A placed, B unplaced, no pointer: A", {0, 0}, {1, 0, false}, kNone, {"AA-", "AA-", "AA-"}},
+      {"A placed, B unplaced, pointer on B: B, then A",
+       {0, 0},
+       {1, 0, false},
+       kB,
+       {"BA-", "BA-", "AA-"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameStore store;
+    store.Reset({c.a, c.b});
+    store.StoreFrame(kA, Frame(4, 3, kBgrx, Left).View());
+    store.StoreFrame(kB, Frame(2, 2, kRgbx, Right, 12).View());
+    if (c.pointerOn != kNone)
+      store.StorePointer(c.pointerOn, 1, 1);
+    CaptureBuffer capture(3);
+    const std::string grid = std::string(c.grid[0]) + c.grid[1] + c.grid[2];
+    EXPECT_EQ(store.Copy(capture, 2, 0), grid != "---------");
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column) {
+        const int x = 2 + column, y = row;
+        const char from = c.grid[row][column];
+        const Colour expected = from == 'A'   ? Left(x - c.a.x, y - c.a.y)
+                                : from == 'B' ? Right(x - c.b.x, y - c.b.y)
+                                              : kWhite;
+        EXPECT_EQ(capture.Pixel(column, row), expected) << column << "," << row;
+      }
+  }
+}
+
+TEST(FrameStore, PointerIsItsMonitorsOriginPlusItsStreamPixel) {
+  FrameStore store;
+  store.Reset({{100, 50}, {-30, 0, false}});
+  store.StorePointer(0, 3, 4);
+  EXPECT_EQ(store.Pointer()->x, 103);
+  EXPECT_EQ(store.Pointer()->y, 54);
+  // The pointer stays on its monitor until a stream reports it on another.
+  store.StorePointer(1, 2, 2);
+  EXPECT_EQ(store.Pointer()->x, -28);
+  EXPECT_EQ(store.Pointer()->y, 2);
+}
+
+namespace {
+
+// Memory the store reads in place, as a stream's buffer; counts as released once its last
+// holder lets go.
+struct VectorFrame final : HeldFrame {
+  VectorFrame(int side, Colour colour) : pixels(Frame(side, side, kBgrx, Red)) { Fill(colour); }
+  FrameView View() const override { return pixels.View(); }
+  void Fill(Colour colour) {
+    for (std::size_t i = 0; i < pixels.bytes.size(); i += 4) {
+      pixels.bytes[i + kBgrx.red] = colour & 0xFF;
+      pixels.bytes[i + kBgrx.green] = colour >> 8 & 0xFF;
+      pixels.bytes[i + kBgrx.blue] = colour >> 16 & 0xFF;
+    }
+  }
+  Frame pixels;
+};
+
+} // namespace
+
+TEST(FrameStore, ReadsHeldFramesInPlaceAndLetsGoOfThemWhenTold) {
+  FrameStore store;
+  store.Reset({{0, 0}, {2, 0}});
+  auto first = std::make_shared<VectorFrame>(2, Rgb(255, 0, 0));
+  ASSERT_TRUE(store.StoreFrame(0, first));
+  std::weak_ptr<VectorFrame> watch = first;
+  CaptureBuffer capture(1);
+  // Read where the producer keeps it: no copy was taken.
+  first->Fill(Rgb(0, 255, 0));
+  ASSERT_TRUE(store.Copy(capture, 1, 1));
+  EXPECT_EQ(capture.Pixel(0, 0), Rgb(0, 255, 0));
+
+  // A newer frame replaces it: the store holds the old one no more.
+  auto second = std::make_shared<VectorFrame>(2, Rgb(0, 0, 255));
+  ASSERT_TRUE(store.StoreFrame(0, second));
+  first.reset();
+  EXPECT_TRUE(watch.expired());
+
+  // Withdrawing a frame that is not shown any more leaves the shown one alone.
+  auto other = std::make_shared<VectorFrame>(2, Rgb(1, 2, 3));
+  store.Withdraw(0, other.get());
+  store.Withdraw(1, second.get());
+  ASSERT_TRUE(store.Copy(capture, 1, 1));
+  EXPECT_EQ(capture.Pixel(0, 0), Rgb(0, 0, 255));
+  store.Withdraw(0, second.get());
+  EXPECT_EQ(second.use_count(), 1);
+  EXPECT_FALSE(store.Copy(capture, 1, 1));
+
+  // Frames it cannot read, or for no such monitor, are not held.
+  auto unreadable = std::make_shared<VectorFrame>(2, Rgb(0, 0, 0));
+  unreadable->pixels.width = 0;
+  EXPECT_FALSE(store.StoreFrame(0, unreadable));
+  EXPECT_FALSE(store.StoreFrame(2, second));
+  EXPECT_FALSE(store.StoreFrame(0, std::shared_ptr<const HeldFrame>()));
+  EXPECT_EQ(unreadable.use_count(), 1);
+  EXPECT_EQ(second.use_count(), 1);
+
+  // A reset lets go of every frame.
+  ASSERT_TRUE(store.StoreFrame(1, second));
+  store.Clear();
+  EXPECT_EQ(second.use_count(), 1);
+}
+
+TEST(StreamContext, NeverReadsAHeldFrameAfterItWasReplaced) {
+  // The producer's way with its buffers: it rewrites a buffer as soon as the store shows a newer
+  // one, as PipeWire refills a buffer given back. A read of a replaced frame would meet it half
+  // rewritten. Counted, not timed, as above.
+  FrameStore store;
+  store.Reset({{0, 0}});
+  std::shared_ptr<VectorFrame> pool[2];
+  for (auto &frame : pool)
+    frame = std::make_shared<VectorFrame>(64, Rgb(255, 0, 0));
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread writer([&] {
+    while (reads == 0)
+      std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i) {
+      VectorFrame &next = *pool[i % 2]; // the one the last store replaced
+      next.Fill(i % 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255));
+      store.StoreFrame(0, pool[i % 2]);
+    }
+    done = true;
+  });
+  int mixed = 0;
+  do {
+    StreamContext context(store);
+    context.Expect({0, 0, 64});
+    auto capture = context.NewCapture(64);
+    context.Copy(*capture, 0, 0);
+    const Colour first = capture->Pixel(0, 0);
+    for (int i = 0; i < 64 * 64; ++i)
+      mixed += capture->Pixel(i % 64, i / 64) != first;
+    ++reads;
+  } while (!done);
+  writer.join();
+  EXPECT_EQ(mixed, 0);
+}
