@@ -2,7 +2,10 @@
 // memory while it samples through the portal's screen cast, and the compositor's extra CPU for
 // producing that cast, against the same pointer course with the program closed.
 //
-//   msw_wl_measure PROGRAM PATTERN_CLIENT [seconds]   (default 60: half moving, half still)
+//   msw_wl_measure PROGRAM PATTERN_CLIENT [seconds [WIDTHxHEIGHT]]
+//
+// seconds: default 60, half moving, half still. WIDTHxHEIGHT: the monitor, default 1024x768;
+// the pointer's course stays the same at every size.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,13 +55,19 @@ void Course(RemoteDesktop &input, int seconds) {
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: msw_wl_measure PROGRAM PATTERN_CLIENT [seconds]\n");
+    std::fprintf(stderr, "usage: msw_wl_measure PROGRAM PATTERN_CLIENT [seconds [WIDTHxHEIGHT]]\n");
     return 2;
   }
   const int seconds = argc > 3 ? std::atoi(argv[3]) : 60;
+  int width = WaylandSession::kWidth, height = WaylandSession::kHeight;
+  if (argc > 4 &&
+      (std::sscanf(argv[4], "%dx%d", &width, &height) != 2 || width < 1024 || height < 768)) {
+    std::fprintf(stderr, "msw_wl_measure: the monitor must be at least 1024x768: %s\n", argv[4]);
+    return 2;
+  }
   try {
     TempDir home("msw-wl-measure");
-    WaylandSession session(home.Path());
+    WaylandSession session(home.Path(), true, width, height);
     session.UseInThisProcess();
     test_support::SpawnOptions quiet;
     quiet.outputFile = session.LogDir() + "/pattern.log";

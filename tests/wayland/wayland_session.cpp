@@ -105,7 +105,7 @@ pid_t ParentOf(pid_t pid) {
 
 } // namespace
 
-WaylandSession::WaylandSession(const std::string &home, bool portal)
+WaylandSession::WaylandSession(const std::string &home, bool portal, int width, int height)
     : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() / "logs") {
   const std::string runtime = runtime_.Path();
   fs::create_directories(logDir_);
@@ -172,7 +172,7 @@ WaylandSession::WaylandSession(const std::string &home, bool portal)
 
     Spawn("mutter",
           {"mutter", "--headless", "--wayland", std::string("--wayland-display=") + kWaylandName,
-           "--virtual-monitor", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+           "--virtual-monitor", std::to_string(width) + "x" + std::to_string(height)});
     const Daemon mutter = daemons_.back();
     WaitForName("org.gnome.Mutter.ScreenCast", mutter);
     WaitForName("org.gnome.Mutter.RemoteDesktop", mutter);

@@ -1,8 +1,8 @@
 #pragma once
 // A private headless GNOME-style Wayland session for the tests: its own session bus, PipeWire
-// and WirePlumber, mutter on a 1024 x 768 virtual monitor with Xwayland, and the desktop portal
-// with its GNOME back end. Every process is started here, known by its id, and ended by it in
-// reverse order; all state lives in folders the caller owns, never in the real home.
+// and WirePlumber, mutter on one virtual monitor (1024 x 768 unless told) with Xwayland, and
+// the desktop portal with its GNOME back end. Every process is started here, known by its id, and
+// ended by it in reverse order; all state lives in folders the caller owns, never in the real home.
 //
 // Why a C++ class and not a script: the destructor ends what was started even when a test
 // fails or throws, readiness is checked over D-Bus and the sockets instead of sleeps, and the
@@ -27,7 +27,9 @@ public:
   // `home` holds HOME and the XDG data, state, config and cache folders; it outlives the
   // session when a test restarts the session on the same state. The runtime folder is new.
   // Without `portal`, the session has no desktop portal at all, as some compositors' sessions.
-  explicit WaylandSession(const std::string &home, bool portal = true);
+  // `width` x `height`: the virtual monitor's size.
+  explicit WaylandSession(const std::string &home, bool portal = true, int width = kWidth,
+                          int height = kHeight);
   ~WaylandSession();
   WaylandSession(const WaylandSession &) = delete;
   WaylandSession &operator=(const WaylandSession &) = delete;
