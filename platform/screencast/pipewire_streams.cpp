@@ -19,6 +19,8 @@ namespace platform::screencast {
 
 namespace {
 
+constexpr const char *kAllowMlock = "mem.allow-mlock";
+
 // Room for cursor metadata with a bitmap of width x height. The compositor offers one fixed
 // size (GNOME: 384 x 384); a client whose range stops below it gets no cursor data at all.
 constexpr std::uint32_t CursorMetaSize(std::uint32_t width, std::uint32_t height) {
@@ -242,7 +244,10 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
     close(remoteFd);
     throw std::runtime_error("cannot start PipeWire");
   }
-  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
+  // Locked memory would make every byte of every buffer resident (four whole frames at 4K) for
+  // the few pixels a tick reads: let only the pages read come in.
+  context_ = pw_context_new(pw_thread_loop_get_loop(loop_),
+                            pw_properties_new(kAllowMlock, "false", nullptr), 0);
   core_ = context_ ? pw_context_connect_fd(context_, remoteFd, nullptr, 0) : nullptr;
   if (!core_) {
     if (!context_)
@@ -283,10 +288,10 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     auto stream = std::make_unique<Stream>(*this, i);
-    stream->stream =
-        pw_stream_new(core_, MSW_PRODUCT_NAME,
-                      pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
-                                        "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+    stream->stream = pw_stream_new(
+        core_, MSW_PRODUCT_NAME,
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                          PW_KEY_MEDIA_ROLE, "Screen", kAllowMlock, "false", nullptr));
     if (!stream->stream) {
       startFailure_ = "cannot create a PipeWire stream";
       break;

@@ -149,6 +149,7 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share,
     // a frame or two meanwhile.
     if (!d->unchosenRow)
       return fail("the dialog offered neither Share nor a monitor to choose");
+    input.MovePointer(d->unchosenRow->x - 8, d->unchosenRow->y); // arrive by moving, as for Share
     input.Click(d->unchosenRow->x, d->unchosenRow->y);
     while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
       if (late())
