@@ -16,6 +16,7 @@ namespace platform::screencast {
 // Where a monitor's top-left corner lies on the desktop.
 struct MonitorOrigin {
   int x = 0, y = 0;
+  bool placed = true;
 };
 
 // Byte offsets of the channels within a 4-byte pixel.

@@ -159,7 +159,8 @@ const pw_stream_events kStreamEvents = [] {
 } // namespace
 
 PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes,
-                                 FrameStore &store, std::function<void()> onEnded)
+                                 FrameStore &store,
+                                 std::function<void(const std::string &failure)> onEnded)
     : store_(store), onEnded_(std::move(onEnded)), nodes_(nodes),
       listeners_(std::make_unique<Listeners>()) {
   pw_init(nullptr, nullptr);
@@ -245,7 +246,7 @@ PipeWireStreams::~PipeWireStreams() {
 
 void PipeWireStreams::Ended() {
   if (!ended_.exchange(true) && onEnded_)
-    onEnded_();
+    onEnded_({});
 }
 
 } // namespace platform::screencast

@@ -21,9 +21,10 @@ class PipeWireStreams {
 public:
   // Takes over `remoteFd` (the portal's PipeWire remote) and connects to `nodes`, the i-th
   // feeding monitor i of `store`. `onEnded` runs once, on PipeWire's thread, when a stream or
-  // the connection fails or ends. Throws std::runtime_error when PipeWire cannot start.
+  // the connection fails or ends: with an empty text when the cast ended, else a few words on
+  // what failed. Throws std::runtime_error when PipeWire cannot start.
   PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes, FrameStore &store,
-                  std::function<void()> onEnded);
+                  std::function<void(const std::string &failure)> onEnded);
   ~PipeWireStreams();
   PipeWireStreams(const PipeWireStreams &) = delete;
   PipeWireStreams &operator=(const PipeWireStreams &) = delete;
@@ -38,7 +39,7 @@ private:
   void Ended();
 
   FrameStore &store_;
-  std::function<void()> onEnded_;
+  std::function<void(const std::string &failure)> onEnded_;
   std::atomic<bool> ended_{false};
   std::atomic<bool> cursorSeen_{false};
   pw_thread_loop *loop_ = nullptr;
