@@ -53,6 +53,7 @@ struct ScreencastSource::Worker {
   XdpSession *session = nullptr;
   std::unique_ptr<PipeWireStreams> streams;
   GSource *dialogTimer = nullptr;
+  bool tokenSent = false;
   bool asked = false;
   bool over = false; // failed, refused or ended: said once, nothing left open
 
@@ -111,14 +112,21 @@ struct ScreencastSource::Worker {
       return;
     }
 
-    const std::optional<std::string> token = ReadToken(tokenPath);
+    std::optional<std::string> token = ReadToken(tokenPath);
+    // xdg-desktop-portal issues UUIDs and fails the whole session given anything else.
+    if (token && !g_uuid_string_is_valid(token->c_str()))
+      token.reset();
     if (!token)
       SayAsking();
     portal = xdp_portal_new();
+    Create(token ? token->c_str() : nullptr);
+  }
+
+  void Create(const char *token) {
+    tokenSent = token != nullptr;
     xdp_portal_create_screencast_session(portal, XDP_OUTPUT_MONITOR, XDP_SCREENCAST_FLAG_MULTIPLE,
                                          XDP_CURSOR_MODE_METADATA, XDP_PERSIST_MODE_PERSISTENT,
-                                         token ? token->c_str() : nullptr, cancellable, OnCreated,
-                                         this);
+                                         token, cancellable, OnCreated, this);
   }
 
   void SayAsking() {
@@ -131,6 +139,14 @@ struct ScreencastSource::Worker {
     auto &self = *static_cast<Worker *>(data);
     GError *error = nullptr;
     self.session = xdp_portal_create_screencast_session_finish(XDP_PORTAL(source), result, &error);
+    if (!self.session && self.tokenSent && !g_cancellable_is_cancelled(self.cancellable)) {
+      // A token the portal will not take must not end the cast before it began: ask as if
+      // there were none.
+      g_error_free(error);
+      self.SayAsking();
+      self.Create(nullptr);
+      return;
+    }
     if (!self.session) {
       self.Failed(error, nullptr);
       return;
