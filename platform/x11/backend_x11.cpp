@@ -24,7 +24,9 @@ constexpr int kHandOverLimitMs = 1000;
 X11Backend::X11Backend(const char *displayName) : session_(displayName) {
   session_.loop.WakeOn(signals_.WakeFd());
   const Connection &connection = session_.connection;
-  if (UseScreencast(screencast::WaylandSession(), XwaylandServer(connection),
+  const bool wayland = screencast::WaylandSession();
+  // An X11 session pays no round trips for the question.
+  if (UseScreencast(wayland, wayland && XwaylandServer(connection),
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
