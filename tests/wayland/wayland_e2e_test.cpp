@@ -258,9 +258,10 @@ TEST(WaylandConsent, WithoutAShareTheSamplesStayWhiteAndNothingStaysShared) {
     const char *what;
     bool portal;
     Dialog dialog;
-    const char *end;                // once shared, this daemon of the session ends, as in a crash
-    std::vector<std::string> lines; // the one line said starts with one of these
-    const char *token = nullptr;    // the token file before the start
+    const char *end;                 // once shared, this daemon of the session ends, as in a crash
+    std::vector<std::string> lines;  // the one line said starts with one of these
+    const char *token = nullptr;     // the token file before the start
+    bool tokenFolderIsAFile = false; // so the token cannot be kept
   } cases[] = {
       // A token the portal would reject (it wants a UUID) is as none: asked again.
       {"refused", true, Dialog::Refuse, nullptr, {kRefused}, "not-a-portal-token"},
@@ -271,13 +272,17 @@ TEST(WaylandConsent, WithoutAShareTheSamplesStayWhiteAndNothingStaysShared) {
       {"cast-ended", true, Dialog::Share, "xdg-desktop-portal-gnome", {kEnded}},
       // mutter closes its casts when PipeWire goes, and the portal says Closed; the program's
       // own PipeWire connection fails at the same time. Whichever it hears first is said.
-      {"pipewire-gone", true, Dialog::Share, "pipewire", {kEnded, kCastFailed}},
+      // Its token cannot be kept either, which is said on its own line.
+      {"pipewire-gone", true, Dialog::Share, "pipewire", {kEnded, kCastFailed}, nullptr, true},
       {"no-portal", false, Dialog::Absent, nullptr, {kNoPortal}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     TempDir home("msw-wl-home");
     const std::string token = home.Path() / ".local/state/mSwatchet/screencast-token";
+    std::filesystem::create_directories(std::filesystem::path(token).parent_path().parent_path());
+    if (c.tokenFolderIsAFile)
+      std::ofstream(std::filesystem::path(token).parent_path()) << "in the way\n";
     if (c.token) {
       std::filesystem::create_directories(std::filesystem::path(token).parent_path());
       std::ofstream(token) << c.token << "\n";
@@ -293,6 +298,10 @@ TEST(WaylandConsent, WithoutAShareTheSamplesStayWhiteAndNothingStaysShared) {
     }
     if (c.end) {
       EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), "#C86432");
+      const std::string notKept =
+          "mSwatchet: cannot keep the screen-sharing permission: " + token + ": Not a directory";
+      EXPECT_EQ(CountLines(program.Output(), notKept), c.tokenFolderIsAFile ? 1 : 0)
+          << program.Output();
       // Seen while it is shared, so that its going below is no blindness of the test's.
       const std::set<std::string> shared = NewSince(before, OpenCastSessions(bus));
       EXPECT_TRUE(std::any_of(shared.begin(), shared.end(), [](const std::string &p) {
