@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <libportal/portal.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/screencast/monitor_places.h"
 #include "platform/screencast/pipewire_streams.h"
 #include "platform/screencast/token_file.h"
 
@@ -22,13 +23,21 @@ bool WaylandSession() {
   return (display && display[0]) || (type && std::strcmp(type, "wayland") == 0);
 }
 
+namespace {
+
+// A portal that restores a choice from its token answers at once; one still unanswered after
+// this long is most likely showing its dialog (the token was stale) and waits for the user.
+constexpr guint kDialogLikelyMs = 2000;
+
+} // namespace
+
 struct ScreencastSource::Worker {
   Worker(FrameStore &store, std::string tokenPath, Reporter report)
       : store(store), tokenPath(std::move(tokenPath)), report(std::move(report)) {}
   ~Worker() {
     g_object_unref(cancellable);
     g_main_loop_unref(loop);
-    g_main_context_unref(context);
+    g_main_context_unref(context); // with any news still queued for it
   }
   Worker(const Worker &) = delete;
   Worker &operator=(const Worker &) = delete;
@@ -39,22 +48,20 @@ struct ScreencastSource::Worker {
   GMainContext *const context = g_main_context_new();
   GMainLoop *const loop = g_main_loop_new(context, FALSE);
   GCancellable *const cancellable = g_cancellable_new();
+  // The rest belongs to the GLib thread.
   XdpPortal *portal = nullptr;
   XdpSession *session = nullptr;
   std::unique_ptr<PipeWireStreams> streams;
-  std::atomic<bool> ended{false};
+  GSource *dialogTimer = nullptr;
+  bool tokenSent = false;
+  bool asked = false;
+  bool over = false; // failed, refused or ended: said once, nothing left open
 
   void Run() {
     g_main_context_push_thread_default(context);
     Begin();
     g_main_loop_run(loop);
-    streams.reset();
-    if (session) {
-      // Our own closing is no news to the user.
-      g_signal_handlers_disconnect_by_data(session, this);
-      xdp_session_close(session);
-      g_object_unref(session);
-    }
+    Close(); // our own closing is no news to the user
     if (portal)
       g_object_unref(portal);
     g_main_context_pop_thread_default(context);
@@ -101,111 +108,194 @@ struct ScreencastSource::Worker {
     g_variant_unref(reply);
     // Without the pointer as metadata the stream cannot tell where to sample (wlroots).
     if (!(modes & XDP_CURSOR_MODE_METADATA)) {
-      report(kNoPointer);
+      Over(kNoPointer);
       return;
     }
 
-    const std::optional<std::string> token = ReadToken(tokenPath);
+    std::optional<std::string> token = ReadToken(tokenPath);
+    // xdg-desktop-portal issues UUIDs and fails the whole session given anything else.
+    if (token && !g_uuid_string_is_valid(token->c_str()))
+      token.reset();
     if (!token)
-      report(kAsking);
+      SayAsking();
     portal = xdp_portal_new();
+    Create(token ? token->c_str() : nullptr);
+  }
+
+  void Create(const char *token) {
+    tokenSent = token != nullptr;
     xdp_portal_create_screencast_session(portal, XDP_OUTPUT_MONITOR, XDP_SCREENCAST_FLAG_MULTIPLE,
                                          XDP_CURSOR_MODE_METADATA, XDP_PERSIST_MODE_PERSISTENT,
-                                         token ? token->c_str() : nullptr, cancellable, OnCreated,
-                                         this);
+                                         token, cancellable, OnCreated, this);
+  }
+
+  void SayAsking() {
+    if (!asked && !g_cancellable_is_cancelled(cancellable))
+      report(kAsking);
+    asked = true;
   }
 
   static void OnCreated(GObject *source, GAsyncResult *result, gpointer data) {
     auto &self = *static_cast<Worker *>(data);
     GError *error = nullptr;
     self.session = xdp_portal_create_screencast_session_finish(XDP_PORTAL(source), result, &error);
+    if (!self.session && self.tokenSent && !g_cancellable_is_cancelled(self.cancellable)) {
+      // A token the portal will not take must not end the cast before it began: ask as if
+      // there were none.
+      g_error_free(error);
+      self.SayAsking();
+      self.Create(nullptr);
+      return;
+    }
     if (!self.session) {
       self.Failed(error, nullptr);
       return;
     }
+    // The portal does not say whether a token was taken or a dialog is shown: a Start that
+    // keeps us waiting is the sign that the user is being asked after all.
+    if (!self.asked) {
+      self.dialogTimer = g_timeout_source_new(kDialogLikelyMs);
+      g_source_set_callback(
+          self.dialogTimer,
+          [](gpointer data) {
+            auto &self = *static_cast<Worker *>(data);
+            g_source_unref(self.dialogTimer);
+            self.dialogTimer = nullptr;
+            self.SayAsking();
+            return G_SOURCE_REMOVE;
+          },
+          &self, nullptr);
+      g_source_attach(self.dialogTimer, self.context);
+    }
     xdp_session_start(self.session, nullptr, self.cancellable, OnStarted, &self);
+  }
+
+  void StopDialogTimer() {
+    if (!dialogTimer)
+      return;
+    g_source_destroy(dialogTimer);
+    g_source_unref(dialogTimer);
+    dialogTimer = nullptr;
   }
 
   static void OnStarted(GObject *, GAsyncResult *result, gpointer data) {
     auto &self = *static_cast<Worker *>(data);
+    self.StopDialogTimer();
     GError *error = nullptr;
     if (!xdp_session_start_finish(self.session, result, &error)) {
       self.Failed(error, nullptr);
       return;
     }
-    // Only a cast that started can end; a refused one closes its session too.
+    // Closed by the portal or the compositor: the user or the desktop stopped the cast.
     g_signal_connect(self.session, "closed", G_CALLBACK(OnClosed), &self);
     // A token serves one start: keep the new one for the next.
     if (char *token = xdp_session_get_restore_token(self.session)) {
-      WriteToken(self.tokenPath, token);
+      if (!WriteToken(self.tokenPath, token)) {
+        const char *reason = g_strerror(errno);
+        self.report(std::string("cannot keep the screen-sharing permission: ") +
+                    (self.tokenPath.empty() ? "no $XDG_STATE_HOME or $HOME" : self.tokenPath) +
+                    ": " + reason);
+      }
       g_free(token);
     }
     self.Stream();
   }
 
-  static void OnClosed(XdpSession *, gpointer data) {
-    auto &self = *static_cast<Worker *>(data);
-    self.streams.reset();
-    self.Ended();
-  }
+  static void OnClosed(XdpSession *, gpointer data) { static_cast<Worker *>(data)->Over(kEnded); }
 
   void Stream() {
     std::vector<std::uint32_t> nodes;
-    std::vector<MonitorOrigin> origins;
+    std::vector<std::optional<StreamPosition>> positions;
     if (GVariant *list = xdp_session_get_streams(session)) {
       GVariantIter iter;
       g_variant_iter_init(&iter, list);
       guint32 node = 0;
       GVariant *properties = nullptr;
       while (g_variant_iter_next(&iter, "(u@a{sv})", &node, &properties)) {
-        MonitorOrigin origin;
-        // Without a position the stream is the only one, at the desktop's origin.
-        g_variant_lookup(properties, "position", "(ii)", &origin.x, &origin.y);
+        StreamPosition position;
+        const bool given =
+            g_variant_lookup(properties, "position", "(ii)", &position.x, &position.y);
         g_variant_unref(properties);
         nodes.push_back(node);
-        origins.push_back(origin);
+        positions.push_back(given ? std::optional(position) : std::nullopt);
       }
     }
     const int fd = xdp_session_open_pipewire_remote(session);
     if (nodes.empty() || fd < 0) {
       if (fd >= 0)
         close(fd);
-      report("the screen cast gave no stream; samples stay white");
+      Over("the screen cast gave no stream; samples stay white");
       return;
     }
-    store.Reset(origins);
+    const MonitorPlaces places = PlaceMonitors(positions);
+    store.Reset(places.origins);
     try {
-      streams =
-          std::make_unique<PipeWireStreams>(fd, nodes, store, [this](const std::string &failure) {
-            Ended(failure.empty() ? kEnded
-                                  : "the screen cast failed: " + failure + "; samples stay white");
-          });
+      streams = std::make_unique<PipeWireStreams>(
+          fd, nodes, store, [this](const std::string &failure) { StreamsEnded(failure); });
     } catch (const std::exception &e) {
-      store.Clear();
-      report(std::string(e.what()) + "; samples stay white");
+      Over(std::string(e.what()) + "; samples stay white");
+      return;
     }
+    if (places.unplaced)
+      report(kNoPositions);
   }
 
-  // From either thread, once.
-  void Ended(const std::string &line = kEnded) {
-    store.Clear();
-    if (!g_cancellable_is_cancelled(cancellable) && !ended.exchange(true))
+  // On PipeWire's thread, which must not destroy its own streams: the GLib thread closes.
+  void StreamsEnded(const std::string &failure) {
+    struct News {
+      Worker *worker;
+      std::string line;
+    };
+    auto *news = new News{this, failure.empty() ? std::string(kEnded)
+                                                : "the screen cast failed: " + failure +
+                                                      "; samples stay white"};
+    GSource *source = g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer data) {
+          const auto &news = *static_cast<News *>(data);
+          news.worker->Over(news.line);
+          return G_SOURCE_REMOVE;
+        },
+        news, [](gpointer data) { delete static_cast<News *>(data); });
+    g_source_attach(source, context);
+    g_source_unref(source);
+  }
+
+  // Nothing stays open once the cast cannot serve: every stream, and the portal's session, so
+  // that the desktop stops showing the screen as shared. Says `line` once, for the first cause.
+  void Over(const std::string &line) {
+    if (over)
+      return;
+    over = true;
+    Close();
+    if (!g_cancellable_is_cancelled(cancellable))
       report(line);
+  }
+
+  void Close() {
+    StopDialogTimer();
+    store.Clear();
+    streams.reset();
+    if (session) {
+      // Closing emits "closed" here too: no news.
+      g_signal_handlers_disconnect_by_data(session, this);
+      xdp_session_close(session);
+      g_object_unref(session);
+      session = nullptr;
+    }
   }
 
   // `fallback`: what to say for any failure but a refusal; nullptr: the portal's own words.
   void Failed(GError *error, const char *fallback) {
-    const bool ours = g_cancellable_is_cancelled(cancellable);
     const bool refused = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    if (!ours) {
-      if (refused && !fallback)
-        report(kRefused);
-      else if (fallback)
-        report(fallback);
-      else
-        report(std::string("the screen cast failed: ") + (error ? error->message : "?") +
-               "; samples stay white");
-    }
+    if (refused && !fallback)
+      Over(kRefused);
+    else if (fallback)
+      Over(fallback);
+    else
+      Over(std::string("the screen cast failed: ") + (error ? error->message : "?") +
+           "; samples stay white");
     if (error)
       g_error_free(error);
   }

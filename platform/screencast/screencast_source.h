@@ -5,8 +5,9 @@
 //
 // The portal's D-Bus work runs on a thread of its own with a GLib main loop, the streams on
 // PipeWire's thread; both only write to the frame store, which the ticks read. Until frames
-// come, and after a refusal or the end of the cast, the store is empty: white samples at
-// (0, 0), and one line on stderr that says why.
+// come, and after a refusal, a failure or the end of the cast, the store is empty: white
+// samples at (0, 0), and one line on stderr that says why. A cast that fails is closed whole
+// (every stream and the portal's session), so the desktop no longer shows the screen as shared.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ inline constexpr const char *kNoPortal =
 inline constexpr const char *kNoPointer =
     "the screen-cast portal gives no pointer position; samples stay white";
 inline constexpr const char *kEnded = "screen sharing ended; samples stay white";
+inline constexpr const char *kNoPositions =
+    "the screen-cast portal gives no monitor positions; coordinates are per monitor";
 
 // Whether this process runs in a Wayland session.
 bool WaylandSession();

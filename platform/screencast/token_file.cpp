@@ -16,6 +16,17 @@ namespace {
 // A token is a short UUID-like text; anything longer is not one of ours.
 constexpr std::size_t kMaxToken = 256;
 
+// One line of printable ASCII without spaces, as the portals make them; anything else is not
+// sent (nor kept).
+bool IsToken(const std::string &text) {
+  if (text.empty() || text.size() > kMaxToken)
+    return false;
+  for (const char c : text)
+    if (c < 0x21 || c > 0x7E)
+      return false;
+  return true;
+}
+
 bool MakeFolders(const std::string &path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
@@ -45,24 +56,39 @@ std::optional<std::string> ReadToken(const std::string &path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return std::nullopt;
-  char buffer[kMaxToken + 1];
-  const ssize_t length = read(fd, buffer, sizeof buffer);
+  // Room for the longest token, the line end WriteToken adds (or a CRLF) and one byte more,
+  // which tells a longer file.
+  char buffer[kMaxToken + 3];
+  std::size_t length = 0;
+  bool failed = false;
+  while (length < sizeof buffer) {
+    const ssize_t got = read(fd, buffer + length, sizeof buffer - length);
+    if (got < 0 && errno == EINTR)
+      continue;
+    failed = got < 0; // unreadable, a folder for one
+    if (got <= 0)
+      break;
+    length += static_cast<std::size_t>(got);
+  }
   close(fd);
-  if (length <= 0 || static_cast<std::size_t>(length) > kMaxToken)
+  if (failed)
     return std::nullopt;
-  std::string token(buffer, static_cast<std::size_t>(length));
-  while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
+  std::string token(buffer, length);
+  if (!token.empty() && token.back() == '\n')
     token.pop_back();
-  for (const char c : token)
-    if (c < 0x21 || c > 0x7E)
-      return std::nullopt; // not a token: ask again rather than send it
-  if (token.empty())
-    return std::nullopt;
+  if (!token.empty() && token.back() == '\r')
+    token.pop_back();
+  if (!IsToken(token))
+    return std::nullopt; // ask again rather than send it
   return token;
 }
 
 bool WriteToken(const std::string &path, const std::string &token) {
-  if (path.empty() || token.empty() || token.size() > kMaxToken || !MakeFolders(path))
+  if (path.empty() || !IsToken(token)) {
+    errno = path.empty() ? ENOENT : EINVAL;
+    return false;
+  }
+  if (!MakeFolders(path))
     return false;
   const std::string temporary = path + ".new";
   unlink(temporary.c_str());
@@ -71,10 +97,15 @@ bool WriteToken(const std::string &path, const std::string &token) {
   if (fd < 0)
     return false;
   const std::string text = token + "\n";
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+  const ssize_t wrote = write(fd, text.data(), text.size());
+  int error = wrote < 0 ? errno : wrote != static_cast<ssize_t>(text.size()) ? ENOSPC : 0;
+  if (close(fd) != 0 && !error)
+    error = errno;
+  if (!error && rename(temporary.c_str(), path.c_str()) != 0)
+    error = errno;
+  if (error) {
     unlink(temporary.c_str());
+    errno = error; // the cause, not the clean-up's
     return false;
   }
   return true;

@@ -1,15 +1,15 @@
 #include "platform/x11/backend_x11.h"
 
-#include <cstdio>
 #include <string>
 
-#include "identity.h"
 #include "platform/os.h"
 #include "platform/screencast/token_file.h"
 #include "platform/title.h"
 #include "platform/x11/form_x11.h"
 #include "platform/x11/message_box_x11.h"
+#include "platform/x11/screen_choice.h"
 #include "platform/x11/screen_x11.h"
+#include "platform/x11/stderr_line.h"
 
 namespace platform::x11 {
 
@@ -19,19 +19,15 @@ namespace {
 // the program never seems to hang.
 constexpr int kHandOverLimitMs = 1000;
 
-// One line on stderr, even for a message of several (a system error's, the portal's).
-void WriteLine(const std::string &message) noexcept {
-  std::fputs(MSW_PRODUCT_NAME ": ", stderr);
-  for (const char c : message)
-    std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
-  std::fputc('\n', stderr);
-}
-
 } // namespace
 
 X11Backend::X11Backend(const char *displayName) : session_(displayName) {
   session_.loop.WakeOn(signals_.WakeFd());
-  if (screencast::WaylandSession() && !RootReadable(session_.connection))
+  const Connection &connection = session_.connection;
+  const bool wayland = screencast::WaylandSession();
+  // An X11 session pays no round trips for the question.
+  if (UseScreencast(wayland, wayland && XwaylandServer(connection),
+                    [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
 }

@@ -34,7 +34,8 @@ private:
 
   Session session_;
   StopSignals signals_; // end the loop as Terminate() does
-  // On a Wayland session, where the root cannot be read: the screen and pointer instead.
+  // On a Wayland session (Xwayland, or a root that cannot be read): the screen and pointer
+  // instead.
   std::unique_ptr<screencast::ScreencastSource> screencast_;
   // The flight of the tick under way, which its screen context owns; and the square the next
   // one reads beside the pointer.

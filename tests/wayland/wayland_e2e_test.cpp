@@ -8,17 +8,22 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cast_sessions.h"
 #include "remote_desktop.h"
+#include "rootful_xwayland.h"
 #include "screen_grabber.h"
 #include "share_dialog.h"
 #include "tests/support/process.h"
@@ -43,6 +48,7 @@ constexpr const char *kRefused = "mSwatchet: screen sharing was refused; samples
 constexpr const char *kEnded = "mSwatchet: screen sharing ended; samples stay white";
 constexpr const char *kNoPortal =
     "mSwatchet: no screen-cast portal on this Wayland session; samples stay white";
+constexpr const char *kCastFailed = "mSwatchet: the screen cast failed: "; // then its words
 const std::vector<std::string> kHexLabels = {"Label1x1", "Label5x5", "Label20x20"};
 
 std::string Coordinates(Point p) {
@@ -62,6 +68,17 @@ int CountLines(const std::string &text, const std::string &line) {
   for (std::string l; std::getline(in, l);)
     n += l == line;
   return n;
+}
+
+// The lines that say the samples stay white: a refusal's, a failure's, an end's.
+std::vector<std::string> WhiteLines(const std::string &text) {
+  const std::string end = "; samples stay white";
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l.size() >= end.size() && l.compare(l.size() - end.size(), end.size(), end) == 0)
+      lines.push_back(l);
+  return lines;
 }
 
 const std::vector<Rgb> &ThePattern() {
@@ -200,10 +217,14 @@ TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
     GTEST_SKIP() << "MSW_LINUX_EXE names no program";
   TempDir home("msw-wl-home");
   const std::string token = home.Path() / ".local/state/mSwatchet/screencast-token";
+  // A token this desktop never gave (another machine's, a reinstalled desktop's): the portal
+  // shows its dialog all the same, and the user must be told why it is there.
+  std::filesystem::create_directories(std::filesystem::path(token).parent_path());
+  std::ofstream(token) << "5e1f0c2a-6d3b-4c8e-9a7f-0b1c2d3e4f50\n";
   {
     Desktop d(home.Path());
     Program program(home.Path(), "first");
-    ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kAsking) == 1; }, 10))
+    ASSERT_TRUE(WaitFor([&] { return CountLines(program.Output(), kAsking) == 1; }, 30))
         << program.Output();
     // Nothing is shared while the dialog waits: once the first ticks have run, white.
     std::string coordinates;
@@ -224,11 +245,12 @@ TEST(WaylandConsent, FirstStartAsksOnceThenTheTokenRestoresWithoutADialog) {
   Program program(home.Path(), "second");
   const WindowState w = PointAt(d, program, kOneRed, 20);
   EXPECT_EQ(w.texts.at("Label5x5"), "#0A0000");
-  EXPECT_EQ(CountLines(program.Output(), kAsking), 0) << program.Output();
+  // No line count here: with a token the asking line waits for a slow answer, and how slow
+  // the portal is on a loaded machine is no property of the program.
   EXPECT_FALSE(FindShareDialog(d.screen.Fresh())) << "a dialog came despite the token";
 }
 
-TEST(WaylandConsent, WithoutAShareTheSamplesStayWhite) {
+TEST(WaylandConsent, WithoutAShareTheSamplesStayWhiteAndNothingStaysShared) {
   if (SkipWithoutProgram())
     GTEST_SKIP() << "MSW_LINUX_EXE names no program";
   enum class Dialog { Absent, Refuse, Share }; // not "None": an Xlib macro
@@ -236,44 +258,119 @@ TEST(WaylandConsent, WithoutAShareTheSamplesStayWhite) {
     const char *what;
     bool portal;
     Dialog dialog;
-    bool endTheCast; // once shared, by ending the portal's back end
-    const char *line;
+    const char *end;                 // once shared, this daemon of the session ends, as in a crash
+    std::vector<std::string> lines;  // the one line said starts with one of these
+    const char *token = nullptr;     // the token file before the start
+    bool tokenFolderIsAFile = false; // so the token cannot be kept
   } cases[] = {
-      {"refused", true, Dialog::Refuse, false, kRefused},
-      {"ended", true, Dialog::Share, true, kEnded},
-      {"no-portal", false, Dialog::Absent, false, kNoPortal},
+      // A token the portal would reject (it wants a UUID) is as none: asked again.
+      {"refused", true, Dialog::Refuse, nullptr, {kRefused}, "not-a-portal-token"},
+      // The portal's back end owns the compositor's screen-cast session: when it goes, mutter
+      // ends that session ("D-Bus client with active sessions vanished") and removes the
+      // stream's PipeWire node. The portal sends the program no Closed signal then: the
+      // program learns it from its stream, and must close the portal's session itself.
+      {"cast-ended", true, Dialog::Share, "xdg-desktop-portal-gnome", {kEnded}},
+      // mutter closes its casts when PipeWire goes, and the portal says Closed; the program's
+      // own PipeWire connection fails at the same time. Whichever it hears first is said.
+      // Its token cannot be kept either, which is said on its own line.
+      {"pipewire-gone", true, Dialog::Share, "pipewire", {kEnded, kCastFailed}, nullptr, true},
+      {"no-portal", false, Dialog::Absent, nullptr, {kNoPortal}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     TempDir home("msw-wl-home");
     const std::string token = home.Path() / ".local/state/mSwatchet/screencast-token";
+    std::filesystem::create_directories(std::filesystem::path(token).parent_path().parent_path());
+    if (c.tokenFolderIsAFile)
+      std::ofstream(std::filesystem::path(token).parent_path()) << "in the way\n";
+    if (c.token) {
+      std::filesystem::create_directories(std::filesystem::path(token).parent_path());
+      std::ofstream(token) << c.token << "\n";
+    }
     Desktop d(home.Path(), c.portal);
+    BusConnection bus(d.session.BusAddress());
+    // The test's own casts (its eyes) are open already: the program's are the ones it adds.
+    const std::set<std::string> before = OpenCastSessions(bus);
     Program program(home.Path(), c.what);
     if (c.dialog != Dialog::Absent) {
       ASSERT_TRUE(Answer(d, c.dialog == Dialog::Share)) << "no dialog to answer";
+      EXPECT_EQ(CountLines(program.Output(), kAsking), 1) << program.Output();
     }
-    if (c.endTheCast) {
+    if (c.end) {
       EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), "#C86432");
-      // The portal's back end owns the compositor's screen-cast session: when it goes, mutter
-      // ends that session ("D-Bus client with active sessions vanished") and removes the
-      // stream's PipeWire node. The portal sends the program no Closed signal then: the
-      // program learns it from its stream.
-      ASSERT_TRUE(d.session.End("xdg-desktop-portal-gnome"));
+      const std::string notKept =
+          "mSwatchet: cannot keep the screen-sharing permission: " + token + ": Not a directory";
+      EXPECT_EQ(CountLines(program.Output(), notKept), c.tokenFolderIsAFile ? 1 : 0)
+          << program.Output();
+      // Seen while it is shared, so that its going below is no blindness of the test's.
+      const std::set<std::string> shared = NewSince(before, OpenCastSessions(bus));
+      EXPECT_TRUE(std::any_of(shared.begin(), shared.end(), [](const std::string &p) {
+        return p.find("Mutter") != p.npos;
+      })) << "mutter shows no cast of the program's";
+      EXPECT_TRUE(std::any_of(shared.begin(), shared.end(), [](const std::string &p) {
+        return p.find("portal") != p.npos;
+      })) << "the portal shows no session of the program's";
+      ASSERT_TRUE(d.session.End(c.end));
     }
-    EXPECT_TRUE(WaitFor([&] { return CountLines(program.Output(), c.line) == 1; }, 10))
+    EXPECT_TRUE(WaitFor([&] { return !WhiteLines(program.Output()).empty(); }, 20))
         << program.Output();
-    d.input.MovePointer(kDisagree.x, kDisagree.y);
+    std::set<std::string> left;
+    EXPECT_TRUE(
+        WaitFor([&] { return (left = NewSince(before, OpenCastSessions(bus))).empty(); }, 20))
+        << "still open: " << *left.begin();
+    // With PipeWire gone, mutter has ended the test's own input session too.
+    if (!c.end || std::string(c.end) != "pipewire")
+      d.input.MovePointer(kDisagree.x, kDisagree.y);
     SleepMs(600); // several ticks
     ASSERT_TRUE(program.under->Running());
+    const std::vector<std::string> said = WhiteLines(program.Output());
+    ASSERT_EQ(said.size(), 1u) << program.Output();
+    EXPECT_TRUE(std::any_of(c.lines.begin(), c.lines.end(), [&](const std::string &l) {
+      return said[0].rfind(l, 0) == 0;
+    })) << said[0];
     const WindowState w = program.Read();
     if (c.dialog == Dialog::Share) {
       for (const std::string &label : kHexLabels)
         EXPECT_EQ(w.texts.at(label), "#FFFFFF") << label;
     } else {
       ExpectWhiteState(w);
-      EXPECT_FALSE(std::filesystem::exists(token));
+      EXPECT_EQ(ReadAll(token), c.token ? std::string(c.token) + "\n" : "") << "a token kept";
     }
   }
+}
+
+// --- Choosing the screen cast ---------------------------------------------------------------
+
+TEST(WaylandChoice, AnXwaylandWhoseRootReadsBlackStillGetsTheCast) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  const RootfulXwayland rootful(d.session.LogDir() + "/rootful-xwayland.log");
+  {
+    // The double answers root reads, with black, where a rootless Xwayland fails them.
+    const std::unique_ptr<Display, int (*)(Display *)> dpy(XOpenDisplay(rootful.Display().c_str()),
+                                                           XCloseDisplay);
+    ASSERT_TRUE(dpy) << "cannot open " << rootful.Display();
+    const auto destroy = [](XImage *image) { XDestroyImage(image); };
+    const std::unique_ptr<XImage, decltype(destroy)> pixel(
+        XGetImage(dpy.get(), DefaultRootWindow(dpy.get()), 10, 10, 1, 1, AllPlanes, ZPixmap),
+        destroy);
+    ASSERT_TRUE(pixel) << "the root of " << rootful.Display() << " cannot be read";
+    EXPECT_EQ(XGetPixel(pixel.get(), 0, 0) & 0xFFFFFF, 0u);
+  }
+  setenv("DISPLAY", rootful.Display().c_str(), 1);
+  std::unique_ptr<Program> program;
+  try {
+    program = std::make_unique<Program>(home.Path(), "rootful");
+  } catch (...) {
+    d.session.UseInThisProcess();
+    throw;
+  }
+  d.session.UseInThisProcess();
+  // Only the screen cast asks: sampling the root would show black without a word.
+  EXPECT_TRUE(WaitFor([&] { return CountLines(program->Output(), kAsking) == 1; }, 30))
+      << program->Output();
 }
 
 // --- Sampling, once the screen is shared ----------------------------------------------------

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -55,16 +58,76 @@ TEST_F(TokenFile, WrittenForTheUserAloneAndReadBack) {
   EXPECT_FALSE(fs::exists(path.string() + ".new"));
 }
 
-TEST_F(TokenFile, AnythingButATokenIsNotSent) {
-  const fs::path path = root_ / "token";
-  const std::string cases[] = {
-      "", "\n", "two words", "tab\there", std::string(300, 'a'), std::string("nul\0x", 5)};
-  for (const std::string &text : cases) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    EXPECT_FALSE(ReadToken(path)) << text;
+TEST_F(TokenFile, OneTokenIsSentAnythingElseAsksAgain) {
+  enum class Put { Written, Text, Folder, Nothing };
+  const std::string longest(256, 't');
+  const struct {
+    const char *what;
+    Put put;
+    std::string text;
+    std::optional<std::string> read;
+  } cases[] = {
+      {"the longest, as written", Put::Written, longest, longest},
+      {"a UUID, as written", Put::Written, "0d1e2f3a-4b5c-6d7e", "0d1e2f3a-4b5c-6d7e"},
+      {"the longest and a line end", Put::Text, longest + "\n", longest},
+      {"no line end", Put::Text, "abc", "abc"},
+      {"a CRLF line end", Put::Text, longest + "\r\n", longest},
+      {"empty", Put::Text, "", std::nullopt},
+      {"a line end alone", Put::Text, "\n", std::nullopt},
+      {"one character too long", Put::Text, longest + "t\n", std::nullopt},
+      {"far too long", Put::Text, std::string(5000, 'a'), std::nullopt},
+      {"two lines", Put::Text, "abc\ndef\n", std::nullopt},
+      {"a space", Put::Text, "two words", std::nullopt},
+      {"a tab", Put::Text, "tab\there", std::nullopt},
+      {"a NUL", Put::Text, std::string("nul\0x", 5), std::nullopt},
+      {"binary", Put::Text, "\x89PNG\r\n\x1a\n", std::nullopt},
+      {"unreadable: a folder", Put::Folder, "", std::nullopt},
+      {"missing", Put::Nothing, "", std::nullopt},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = root_ / std::to_string(++n) / "screencast-token";
+    fs::create_directories(path.parent_path());
+    switch (c.put) {
+    case Put::Written:
+      ASSERT_TRUE(WriteToken(path, c.text));
+      break;
+    case Put::Text:
+      std::ofstream(path, std::ios::binary) << c.text;
+      break;
+    case Put::Folder:
+      fs::create_directory(path);
+      break;
+    case Put::Nothing:
+      break;
+    }
+    EXPECT_EQ(ReadToken(path), c.read);
   }
-  EXPECT_FALSE(ReadToken(root_ / "missing"));
-  EXPECT_FALSE(WriteToken(path, std::string(300, 'a')));
+}
+
+TEST_F(TokenFile, AFailedWriteSaysWhy) {
+  std::ofstream(root_ / "a-file") << "x";
+  fs::create_directories(root_ / "a-folder");
+  const struct {
+    const char *what;
+    std::string path, token;
+    int error;
+  } cases[] = {
+      {"no path", "", "abc", ENOENT},
+      {"no token", root_ / "token", "", EINVAL},
+      {"longer than a token", root_ / "token", std::string(257, 't'), EINVAL},
+      {"not a token", root_ / "token", "two words", EINVAL},
+      {"a file where a folder goes", root_ / "a-file/state/token", "abc", ENOTDIR},
+      {"a folder where the file goes", root_ / "a-folder", "abc", EISDIR},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_FALSE(WriteToken(c.path, c.token));
+    EXPECT_EQ(errno, c.error) << std::strerror(errno);
+    EXPECT_FALSE(fs::exists(c.path + ".new"));
+  }
 }
 
 TEST_F(TokenFile, ALinkInPlaceOfTheFileIsNotFollowed) {
