@@ -37,7 +37,6 @@ int main(int argc, char **argv) {
       g_error_free(error);
       return 1;
     }
-    int status = 0;
     {
       test_portal::ScreencastPortal portal(bus, scenario, producer);
       GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
@@ -56,7 +55,7 @@ int main(int argc, char **argv) {
       g_main_loop_unref(loop);
     }
     g_object_unref(bus);
-    return status;
+    return 0;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "msw_test_portal: %s\n", e.what());
     return 1;
