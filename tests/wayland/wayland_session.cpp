@@ -357,6 +357,13 @@ bool WaylandSession::End(const std::string &name) {
   return false;
 }
 
+void WaylandSession::StartTestPortal(const std::vector<std::string> &argv) {
+  while (End("test-portal")) {
+  }
+  Spawn("test-portal", argv);
+  WaitForName("org.freedesktop.portal.Desktop", daemons_.back());
+}
+
 void WaylandSession::Stop(pid_t pid) noexcept {
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) == pid)

@@ -1,0 +1,349 @@
+// The compositor table: the native program on the real mutter and Xwayland, with the desktop
+// portal replaced by a test portal (msw_test_portal) that plays each desktop's screen cast:
+// what the portal says of its streams (position, size, mapping id), how the streams carry the
+// pointer, and how they fail. Each row moves the pointer through the test portal and checks
+// the shown coordinates, the 1x1 sample, the program's lines on stderr, and whether the portal
+// session is still open.
+//
+// Every stream shows stream_pattern.h: red = x mod 256, green = y mod 256, blue = 0x40 per
+// monitor (0x40 the first, 0x80 the second), so a sample says which pixel it came from.
+#include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) break it
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbus_call.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/x_session.h"
+#include "wayland_session.h"
+
+namespace {
+
+constexpr const char *kPrefix = "mSwatchet: ";
+constexpr const char *kAsking = "asking for permission to share the screen";
+constexpr const char *kNoPointer =
+    "the screen-cast portal gives no pointer position; samples stay white";
+constexpr const char *kPerMonitor =
+    "the screen-cast portal gives no monitor positions; coordinates are per monitor";
+constexpr const char *kFailed = "the screen cast failed: ...; samples stay white";
+constexpr const char *kEnded = "screen sharing ended; samples stay white";
+constexpr const char *kWhite = "#FFFFFF";
+constexpr const char *kControl = "test.msw.ScreenCastDouble";
+
+struct Move {
+  int monitor, x, y; // stream pixel; monitor -1: off every monitor
+};
+
+struct Row {
+  const char *name;
+  std::vector<std::string> portal; // the test portal's scenario
+  std::vector<Move> moves;
+  const char *coordinates; // expected Label_Coor after the moves
+  const char *hex1;        // expected Label1x1
+  const char *line;        // the one line on stderr ("..." stands for any words), or none
+  bool sessionOpen;        // whether the portal session stays open
+  int endStream = -1;      // afterwards the compositor ends this monitor's stream
+};
+
+// gtest names a row by its name, not its bytes.
+void PrintTo(const Row &row, std::ostream *out) {
+  *out << row.name;
+}
+
+// Two monitors side by side at scale 1, as the desktop places them.
+const std::vector<std::string> kTwoPlaced = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768",
+                                             "--monitor",
+                                             "frame=1024x768:pos=1024x0:size=1024x768"};
+
+std::vector<std::string> With(std::vector<std::string> args, std::vector<std::string> more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+const std::vector<Row> &Rows() {
+  static const std::vector<Row> rows = {
+      // GNOME: logical positions, frames and pointer in stream pixels; the pointer left the
+      // first monitor, whose stream now says id 0.
+      {"gnome-two-monitors",
+       kTwoPlaced,
+       {{0, 500, 300}, {1, 100, 200}},
+       "x=1124, y=200",
+       "#64C880",
+       nullptr,
+       true},
+      // GNOME, the first monitor at scale 2: 2048 x 1536 stream pixels, 1024 x 768 logical.
+      // The second starts at logical 1024, inside the first one's stream pixels: the sample
+      // comes from the pointer's own monitor.
+      {"gnome-scale-2",
+       {"--monitor", "frame=2048x1536:pos=0x0:size=1024x768", "--monitor",
+        "frame=1024x768:pos=1024x0:size=1024x768"},
+       {{0, 1500, 300}, {1, 10, 20}},
+       "x=1034, y=20",
+       "#0A1480",
+       nullptr,
+       true},
+      // KDE 5.27: no position, size in physical pixels.
+      {"kde-5.27-one-monitor",
+       {"--off", "kde", "--monitor", "frame=2048x1536:size=2048x1536"},
+       {{0, 1500, 900}},
+       "x=1500, y=900",
+       "#DC8440",
+       nullptr,
+       true},
+      // Several streams and no positions: each monitor's own coordinates, said once.
+      {"kde-5.27-two-monitors",
+       {"--off", "kde", "--monitor", "frame=2048x1536:size=2048x1536", "--monitor",
+        "frame=1024x768:size=1024x768"},
+       {{0, 100, 100}, {1, 300, 400}},
+       "x=300, y=400",
+       "#2C9080",
+       kPerMonitor,
+       true},
+      // KDE 6.0 - 6.5: no position, size logical (a scale-2 monitor).
+      {"kde-6-one-monitor",
+       {"--off", "kde", "--monitor", "frame=2048x1536:size=1024x768"},
+       {{0, 1800, 1400}},
+       "x=1800, y=1400",
+       "#087840",
+       nullptr,
+       true},
+      // KDE 6.6: logical positions with mapping ids; the second monitor at scale 2.
+      {"kde-6.6-positions",
+       {"--off", "kde", "--monitor", "frame=1024x768:pos=0x0:size=1024x768:mapping=m0", "--monitor",
+        "frame=2048x1536:pos=1024x0:size=1024x768:mapping=m1"},
+       {{1, 1500, 1000}},
+       "x=2524, y=1000",
+       "#DCE880",
+       nullptr,
+       true},
+      // KDE's "Full Workspace": one stream of both screens, no position.
+      {"workspace-stream",
+       {"--off", "kde", "--monitor", "frame=2048x768:size=2048x768"},
+       {{0, 1500, 700}},
+       "x=1500, y=700",
+       "#DCBC40",
+       nullptr,
+       true},
+      // wlroots: no cursor metadata offered (modes hidden and embedded only).
+      {"wlroots-no-metadata",
+       {"--cursor-modes", "3", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       {{0, 100, 100}},
+       "x=0, y=0",
+       kWhite,
+       kNoPointer,
+       false},
+      // KDE: a stream whose monitor the pointer left says id 0 at (-1, -1); then the pointer
+      // leaves every monitor. It stays where a stream last had it.
+      {"pointer-off-a-monitor",
+       With({"--off", "kde"}, kTwoPlaced),
+       {{0, 5, 5}, {1, 200, 100}, {-1, 0, 0}},
+       "x=1224, y=100",
+       "#C86480",
+       nullptr,
+       true},
+      // Pointer-only buffers after the first frames: the frame stays, the pointer follows.
+      {"pointer-only-kde",
+       {"--off", "kde", "--pointer-only", "kde", "--monitor", "frame=1024x768:size=1024x768"},
+       {{0, 100, 100}, {0, 600, 500}},
+       "x=600, y=500",
+       "#58F440",
+       nullptr,
+       true},
+      {"pointer-only-gnome",
+       {"--pointer-only", "gnome", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       {{0, 300, 700}},
+       "x=300, y=700",
+       "#2CBC40",
+       nullptr,
+       true},
+      // A format no screen-cast client takes: a final failure, the session closes.
+      {"unsupported-format",
+       {"--monitor", "frame=1024x768:pos=0x0:size=1024x768:format=BGR"},
+       {{0, 100, 100}},
+       "x=0, y=0",
+       kWhite,
+       kFailed,
+       false},
+      // Buffers whose memory says it holds nothing: skipped, never a crash; the pointer still
+      // comes from the metadata, the samples stay white.
+      {"maxsize-0",
+       {"--monitor", "frame=1024x768:pos=0x0:size=1024x768:maxsize0"},
+       {{0, 100, 200}},
+       "x=100, y=200",
+       kWhite,
+       nullptr,
+       true},
+      // The compositor ends one of two streams: all of it closes.
+      {"stream-ends", kTwoPlaced, {{0, 100, 200}}, "x=100, y=200", "#64C840", kEnded, false, 1},
+  };
+  return rows;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Matches(const std::string &said, const std::string &expected) {
+  const auto gap = expected.find("...");
+  if (gap == std::string::npos)
+    return said == expected;
+  const std::string head = expected.substr(0, gap), tail = expected.substr(gap + 3);
+  return said.size() > head.size() + tail.size() && said.rfind(head, 0) == 0 &&
+         said.compare(said.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The program's own lines, but for the question asked on a first start.
+std::vector<std::string> ProgramLines(const std::string &output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(kPrefix, 0) == 0 && l != std::string(kPrefix) + kAsking)
+      lines.push_back(l.substr(std::string(kPrefix).size()));
+  return lines;
+}
+
+std::uint32_t StateValue(BusConnection &bus, const char *key) {
+  const VariantPtr reply =
+      bus.Call("org.freedesktop.portal.Desktop", "/test", kControl, "State", nullptr, "(a{sv})");
+  GVariant *state = g_variant_get_child_value(reply.get(), 0);
+  std::uint32_t value = 0;
+  g_variant_lookup(state, key, "u", &value);
+  g_variant_unref(state);
+  return value;
+}
+
+const char *Env(const char *name) {
+  const char *v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// One session for every row: each row has a portal and a program of its own.
+class CompositorTable : public testing::TestWithParam<Row> {
+public:
+  static void SetUpTestSuite() {
+    exe = Env("MSW_LINUX_EXE");
+    portal = Env("MSW_TEST_PORTAL");
+    if (!exe || !portal || !std::filesystem::exists(exe))
+      return;
+    home = std::make_unique<TempDir>("msw-wl-home");
+    session = std::make_unique<WaylandSession>(home->Path(), false);
+    bus = std::make_unique<BusConnection>(session->BusAddress());
+  }
+  static void TearDownTestSuite() {
+    bus.reset();
+    session.reset();
+    home.reset();
+  }
+
+protected:
+  void SetUp() override {
+    if (!session)
+      GTEST_SKIP() << "MSW_LINUX_EXE or MSW_TEST_PORTAL names no program";
+  }
+
+  static const char *exe, *portal;
+  static std::unique_ptr<TempDir> home;
+  static std::unique_ptr<WaylandSession> session;
+  static std::unique_ptr<BusConnection> bus;
+};
+
+const char *CompositorTable::exe = nullptr;
+const char *CompositorTable::portal = nullptr;
+std::unique_ptr<TempDir> CompositorTable::home;
+std::unique_ptr<WaylandSession> CompositorTable::session;
+std::unique_ptr<BusConnection> CompositorTable::bus;
+
+TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
+  const Row &row = GetParam();
+  {
+    std::vector<std::string> argv = {portal};
+    argv.insert(argv.end(), row.portal.begin(), row.portal.end());
+    session->StartTestPortal(argv);
+    const std::string log = home->Path() / (std::string(row.name) + ".log");
+    const auto program = MakeLinuxProgram(exe, log);
+    try {
+      program->Start();
+    } catch (const std::exception &e) {
+      FAIL() << e.what() << "\n" << ReadAll(log);
+    }
+    const auto read = [&] {
+      const auto w = program->ReadWindow();
+      return w ? *w : WindowState{};
+    };
+    const auto lines = [&] { return ProgramLines(ReadAll(log)); };
+    const auto said = [&](const char *line) {
+      int n = 0;
+      for (const std::string &l : lines())
+        n += Matches(l, line);
+      return n;
+    };
+
+    for (const Move &m : row.moves) {
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Point",
+                g_variant_new("(iii)", m.monitor, m.x, m.y));
+      SleepMs(300); // a few frames
+    }
+    if (row.line && row.endStream < 0) {
+      EXPECT_TRUE(WaitFor([&] { return said(row.line) > 0; }, 20)) << ReadAll(log);
+    }
+    WindowState w;
+    const bool shown = WaitFor(
+        [&] {
+          w = read();
+          return w.texts["Label_Coor"] == row.coordinates && w.texts["Label1x1"] == row.hex1;
+        },
+        20);
+    EXPECT_TRUE(shown) << "shown " << w.texts["Label_Coor"] << " " << w.texts["Label1x1"];
+    // And it stays so, frame after frame.
+    SleepMs(600);
+    w = read();
+    EXPECT_EQ(w.texts["Label_Coor"], row.coordinates);
+    EXPECT_EQ(w.texts["Label1x1"], row.hex1);
+
+    if (row.endStream >= 0) {
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "EndStream",
+                g_variant_new("(i)", row.endStream));
+      EXPECT_TRUE(WaitFor([&] { return said(row.line) > 0; }, 20)) << ReadAll(log);
+      EXPECT_TRUE(WaitFor([&] { return read().texts["Label1x1"] == kWhite; }, 5));
+    }
+    if (StateValue(*bus, "started") > 0) {
+      EXPECT_EQ(StateValue(*bus, "cursor_mode"), 4u) << "metadata";
+      EXPECT_EQ(StateValue(*bus, "persist_mode"), 2u) << "persistent";
+    }
+    const std::uint32_t open = row.sessionOpen ? 1 : 0;
+    EXPECT_TRUE(WaitFor([&] { return StateValue(*bus, "open") == open; }, 10))
+        << StateValue(*bus, "open") << " portal sessions open, created "
+        << StateValue(*bus, "created") << ", closed " << StateValue(*bus, "closed");
+
+    EXPECT_TRUE(program->Running()) << ReadAll(log);
+    // Said once, and nothing else.
+    const auto all = lines();
+    if (row.line) {
+      EXPECT_EQ(all.size(), 1u) << ReadAll(log);
+      EXPECT_TRUE(!all.empty() && Matches(all[0], row.line)) << ReadAll(log);
+    } else {
+      EXPECT_TRUE(all.empty()) << ReadAll(log);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CompositorTable, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Row> &info) {
+                           std::string name = info.param.name;
+                           for (char &c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return name;
+                         });
+
+} // namespace
