@@ -21,6 +21,11 @@ namespace {
 
 constexpr const char *kAllowMlock = "mem.allow-mlock";
 
+// A compositor whose formats we cannot read fails the link in the daemon, and the stream is
+// never told: it only waits. Agreeing takes well under a second, so a stream still without a
+// format after this long will not get one.
+constexpr int kFormatDeadlineSeconds = 15;
+
 // Room for cursor metadata with a bitmap of width x height. The compositor offers one fixed
 // size (GNOME: 384 x 384); a client whose range stops below it gets no cursor data at all.
 constexpr std::uint32_t CursorMetaSize(std::uint32_t width, std::uint32_t height) {
@@ -81,6 +86,7 @@ struct PipeWireStreams::Stream {
   spa_hook listener{};
   StreamFormat format;
   bool readable = false; // a format whose pixels we can read
+  bool formatAgreed = false;
   bool streaming = false;
   std::shared_ptr<HeldBuffer> held;
 
@@ -102,6 +108,7 @@ struct PipeWireStreams::Stream {
     // The old buffers, the held one too, went before this (remove_buffer).
     if (!param || id != SPA_PARAM_Format)
       return;
+    self.formatAgreed = true;
     self.readable = false;
     std::uint32_t mediaType = 0, mediaSubtype = 0;
     spa_video_info_raw info{};
@@ -311,6 +318,22 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
     }
   }
   pw_thread_loop_start(loop_);
+  pw_thread_loop_lock(loop_);
+  formatDeadline_ = pw_loop_add_timer(
+      pw_thread_loop_get_loop(loop_),
+      [](void *data, std::uint64_t) {
+        auto &self = *static_cast<PipeWireStreams *>(data);
+        for (const auto &stream : self.streams_)
+          if (!stream->formatAgreed)
+            self.Ended("no picture format agreed with the compositor");
+      },
+      this);
+  if (formatDeadline_) {
+    timespec deadline{kFormatDeadlineSeconds, 0};
+    pw_loop_update_timer(pw_thread_loop_get_loop(loop_), formatDeadline_, &deadline, nullptr,
+                         false);
+  }
+  pw_thread_loop_unlock(loop_);
   if (!startFailure_.empty()) {
     // Said like every other failure: once, on PipeWire's thread, after this returned.
     pw_thread_loop_lock(loop_);
@@ -331,6 +354,8 @@ PipeWireStreams::~PipeWireStreams() {
   // again: the streams' own last events below are not news for the owner.
   pw_thread_loop_stop(loop_);
   ended_ = true;
+  if (formatDeadline_)
+    pw_loop_destroy_source(pw_thread_loop_get_loop(loop_), formatDeadline_);
   for (auto &stream : streams_) {
     stream->Forget();
     if (stream->stream) {

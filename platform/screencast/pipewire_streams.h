@@ -15,6 +15,7 @@ struct pw_thread_loop;
 struct pw_context;
 struct pw_core;
 struct pw_registry;
+struct spa_source;
 
 namespace platform::screencast {
 
@@ -56,6 +57,7 @@ private:
   std::vector<std::unique_ptr<Stream>> streams_;
   std::vector<std::uint32_t> nodes_;
   pw_registry *registry_ = nullptr;
+  spa_source *formatDeadline_ = nullptr;
   struct Listeners;
   std::unique_ptr<Listeners> listeners_;
 };

@@ -171,15 +171,15 @@ const std::vector<Row> &Rows() {
        kWhite,
        kFailed,
        false},
-      // Buffers whose memory says it holds nothing: skipped, never a crash; the pointer still
-      // comes from the metadata, the samples stay white.
+      // Buffers whose memory says it holds nothing: every buffer of the stream is so, a final
+      // failure and never a crash.
       {"maxsize-0",
        {"--monitor", "frame=1024x768:pos=0x0:size=1024x768:maxsize0"},
        {{0, 100, 200}},
-       "x=100, y=200",
+       "x=0, y=0",
        kWhite,
-       nullptr,
-       true},
+       "the screen cast failed: a buffer with no usable memory; samples stay white",
+       false},
       // The compositor ends one of two streams: all of it closes.
       {"stream-ends", kTwoPlaced, {{0, 100, 200}}, "x=100, y=200", "#64C840", kEnded, false, 1},
   };
