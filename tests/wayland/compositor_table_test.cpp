@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "dbus_call.h"
+#include "tests/support/file_text.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/x_session.h"
 #include "wayland_session.h"
+
+using test_support::ReadAll;
 
 namespace {
 
@@ -184,13 +187,6 @@ const std::vector<Row> &Rows() {
       {"stream-ends", kTwoPlaced, {{0, 100, 200}}, "x=100, y=200", "#64C840", kEnded, false, 1},
   };
   return rows;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool Matches(const std::string &said, const std::string &expected) {

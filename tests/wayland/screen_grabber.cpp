@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "pipewire_lock.h"
+
 struct ScreenGrabber::Impl {
   pw_thread_loop *loop = nullptr;
   pw_context *context = nullptr;
@@ -97,19 +99,6 @@ struct ScreenGrabber::Impl {
 };
 
 namespace {
-
-// Held while this thread touches objects of the loop's thread; released before any throw,
-// since stopping the loop waits for it.
-class LoopLock {
-public:
-  explicit LoopLock(pw_thread_loop *loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
-  ~LoopLock() { pw_thread_loop_unlock(loop_); }
-  LoopLock(const LoopLock &) = delete;
-  LoopLock &operator=(const LoopLock &) = delete;
-
-private:
-  pw_thread_loop *loop_;
-};
 
 const pw_stream_events kEvents = [] {
   pw_stream_events e{};

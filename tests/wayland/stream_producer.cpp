@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "pipewire_lock.h"
 #include "stream_pattern.h"
 
 namespace test_portal {
@@ -40,17 +41,6 @@ std::uint32_t SpaFormat(PixelFormat f) {
 int BytesPerPixel(PixelFormat f) {
   return f == PixelFormat::BGR ? 3 : 4;
 }
-
-class LoopLock {
-public:
-  explicit LoopLock(pw_thread_loop *loop) : loop_(loop) { pw_thread_loop_lock(loop_); }
-  ~LoopLock() { pw_thread_loop_unlock(loop_); }
-  LoopLock(const LoopLock &) = delete;
-  LoopLock &operator=(const LoopLock &) = delete;
-
-private:
-  pw_thread_loop *loop_;
-};
 
 // A buffer's memory as this process mapped it.
 struct Mapping {

@@ -26,6 +26,7 @@
 #include "rootful_xwayland.h"
 #include "screen_grabber.h"
 #include "share_dialog.h"
+#include "tests/support/file_text.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/test_pattern.h"
@@ -33,6 +34,8 @@
 #include "tests/support/x_property.h"
 #include "tests/support/x_session.h"
 #include "wayland_session.h"
+
+using test_support::ReadAll;
 
 namespace {
 
@@ -53,13 +56,6 @@ const std::vector<std::string> kHexLabels = {"Label1x1", "Label5x5", "Label20x20
 
 std::string Coordinates(Point p) {
   return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 int CountLines(const std::string &text, const std::string &line) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -150,20 +151,19 @@ TEST(StreamContext, AveragesLikeTheDesktopNearItsEdge) {
   EXPECT_EQ(GetColor2(1, 1, 1, plain), Rgb(0, 0, 0));
 }
 
-TEST(StreamContext, NeverSeesAFrameHalfWritten) {
-  // One thread stores a fixed number of whole frames of one colour or the other while ticks
-  // read squares until it is done: each square must be all one colour. Both sides are
-  // counted, not timed, so a busy machine changes only how they interleave.
-  FrameStore store;
-  store.Reset({{0, 0}});
-  const Frame red(64, 64, kBgrx, Red), blue(64, 64, kBgrx, Blue);
+namespace {
+
+// Squares read by ticks while `store(i)` stores frame i of 2000 on another thread, each frame
+// of one colour: how many read pixels differ from their square's first. Both sides are
+// counted, not timed, so a busy machine changes only how they interleave.
+int MixedPixelsWhileStoring(const FrameStore &store, const std::function<void(int)> &storeFrame) {
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
   std::thread writer([&] {
     while (reads == 0) // the reader is under way before the first store
       std::this_thread::yield();
     for (int i = 0; i < 2000; ++i)
-      store.StoreFrame(0, (i % 2 ? red : blue).View());
+      storeFrame(i);
     done = true;
   });
   int mixed = 0;
@@ -178,7 +178,18 @@ TEST(StreamContext, NeverSeesAFrameHalfWritten) {
     ++reads;
   } while (!done);
   writer.join();
-  EXPECT_EQ(mixed, 0);
+  return mixed;
+}
+
+} // namespace
+
+TEST(StreamContext, NeverSeesAFrameHalfWritten) {
+  FrameStore store;
+  store.Reset({{0, 0}});
+  const Frame red(64, 64, kBgrx, Red), blue(64, 64, kBgrx, Blue);
+  EXPECT_EQ(MixedPixelsWhileStoring(
+                store, [&](int i) { store.StoreFrame(0, (i % 2 ? red : blue).View()); }),
+            0);
 }
 
 TEST(FrameStore, ReadsThePointersMonitorFirstAndUnplacedMonitorsOnlyUnderThePointer) {
@@ -316,35 +327,17 @@ TEST(FrameStore, ReadsHeldFramesInPlaceAndLetsGoOfThemWhenTold) {
 TEST(StreamContext, NeverReadsAHeldFrameAfterItWasReplaced) {
   // The producer's way with its buffers: it rewrites a buffer as soon as the store shows a newer
   // one, as PipeWire refills a buffer given back. A read of a replaced frame would meet it half
-  // rewritten. Counted, not timed, as above.
+  // rewritten.
   FrameStore store;
   store.Reset({{0, 0}});
   std::shared_ptr<VectorFrame> pool[2];
   for (auto &frame : pool)
     frame = std::make_shared<VectorFrame>(64, Rgb(255, 0, 0));
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0};
-  std::thread writer([&] {
-    while (reads == 0)
-      std::this_thread::yield();
-    for (int i = 0; i < 2000; ++i) {
-      VectorFrame &next = *pool[i % 2]; // the one the last store replaced
-      next.Fill(i % 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255));
-      store.StoreFrame(0, pool[i % 2]);
-    }
-    done = true;
-  });
-  int mixed = 0;
-  do {
-    StreamContext context(store);
-    context.Expect({0, 0, 64});
-    auto capture = context.NewCapture(64);
-    context.Copy(*capture, 0, 0);
-    const Colour first = capture->Pixel(0, 0);
-    for (int i = 0; i < 64 * 64; ++i)
-      mixed += capture->Pixel(i % 64, i / 64) != first;
-    ++reads;
-  } while (!done);
-  writer.join();
-  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(MixedPixelsWhileStoring(store,
+                                    [&](int i) {
+                                      VectorFrame &next = *pool[i % 2]; // the one last replaced
+                                      next.Fill(i % 2 ? Rgb(255, 0, 0) : Rgb(0, 0, 255));
+                                      store.StoreFrame(0, pool[i % 2]);
+                                    }),
+            0);
 }
