@@ -1,11 +1,18 @@
 // msw_wl_pattern: a native Wayland client, fullscreen on the compositor's monitor, showing the
 // end-to-end test pattern until it is ended. Tests see it shown through their own screen cast.
+//
+//   msw_wl_pattern [--scale N]
+//
+// With --scale, for a monitor the desktop shows at scale N, the buffer has N x N pixels for
+// each of the surface's (wl_surface.set_buffer_scale): each of its pixels is one of the
+// monitor's, and the pattern's squares lie at those pixels.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/support/test_pattern.h"
@@ -19,7 +26,8 @@ struct State {
   xdg_wm_base *wmBase = nullptr;
   wl_surface *surface = nullptr;
   wl_buffer *buffer = nullptr;
-  int width = 0, height = 0; // what the last configure asked for
+  int scale = 1;
+  int width = 0, height = 0; // what the last configure asked for, in surface (logical) units
   int drawnWidth = 0, drawnHeight = 0;
   bool configured = false, closed = false;
 };
@@ -61,8 +69,9 @@ const xdg_toplevel_listener kToplevel{ToplevelConfigure, ToplevelClose, nullptr,
 
 // One shm buffer holding the whole pattern; the compositor keeps showing it without redraws.
 bool Draw(State &s) {
-  const int stride = s.width * 4;
-  const size_t size = static_cast<size_t>(stride) * s.height;
+  const int width = s.width * s.scale, height = s.height * s.scale;
+  const int stride = width * 4;
+  const size_t size = static_cast<size_t>(stride) * height;
   const int fd = memfd_create("msw-pattern", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
     return false;
@@ -72,7 +81,7 @@ bool Draw(State &s) {
     return false;
   }
   // XRGB8888 is 0x00RRGGBB in a native 32-bit word; the pattern holds 0x00BBGGRR.
-  const std::vector<Rgb> pattern = Pattern(s.width, s.height);
+  const std::vector<Rgb> pattern = Pattern(width, height);
   auto *pixels = static_cast<uint32_t *>(map);
   for (size_t i = 0; i < pattern.size(); ++i) {
     const Rgb c = pattern[i];
@@ -83,13 +92,14 @@ bool Draw(State &s) {
   close(fd);
   if (s.buffer)
     wl_buffer_destroy(s.buffer);
-  s.buffer = wl_shm_pool_create_buffer(pool, 0, s.width, s.height, stride, WL_SHM_FORMAT_XRGB8888);
+  s.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
 
   wl_region *opaque = wl_compositor_create_region(s.compositor);
   wl_region_add(opaque, 0, 0, s.width, s.height);
   wl_surface_set_opaque_region(s.surface, opaque);
   wl_region_destroy(opaque);
+  wl_surface_set_buffer_scale(s.surface, s.scale);
   wl_surface_attach(s.surface, s.buffer, 0, 0);
   wl_surface_damage(s.surface, 0, 0, s.width, s.height);
   wl_surface_commit(s.surface);
@@ -99,13 +109,20 @@ bool Draw(State &s) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  State s;
+  const bool scaled = argc == 3 && !std::strcmp(argv[1], "--scale");
+  if (scaled)
+    s.scale = std::atoi(argv[2]);
+  if ((argc != 1 && !scaled) || s.scale < 1) {
+    std::fprintf(stderr, "usage: msw_wl_pattern [--scale N]\n");
+    return 2;
+  }
   wl_display *display = wl_display_connect(nullptr);
   if (!display) {
     std::fprintf(stderr, "msw_wl_pattern: cannot connect to the Wayland display\n");
     return 1;
   }
-  State s;
   wl_registry *registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistry, &s);
   wl_display_roundtrip(display);

@@ -32,7 +32,7 @@ RemoteDesktop::RemoteDesktop(const std::string &busAddress, const std::string &m
   const VariantPtr id = bus_.Property(kMutterRd, session_.c_str(),
                                       "org.gnome.Mutter.RemoteDesktop.Session", "SessionId");
   // Absolute motion is given in a stream's coordinates: the screen-cast session is bound to
-  // the remote-desktop one, and its stream of the monitor maps 1:1 to the desktop.
+  // the remote-desktop one, and its stream of the monitor maps 1:1 to the monitor's pixels.
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id",

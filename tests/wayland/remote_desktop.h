@@ -15,8 +15,10 @@ public:
   RemoteDesktop(const RemoteDesktop &) = delete;
   RemoteDesktop &operator=(const RemoteDesktop &) = delete;
 
-  void MovePointer(double x, double y); // desktop coordinates
-  void Button(bool pressed);            // the left button
+  // In the monitor stream's pixels: the desktop's at scale 1, twice the logical position at
+  // scale 2 (mutter divides by the scale: seen on 43, and so in its later sources).
+  void MovePointer(double x, double y);
+  void Button(bool pressed); // the left button
   void Click(double x, double y);
   void Key(std::uint32_t keysym, bool pressed);
   void Type(const std::string &keysymName); // "space", "a", "Return", "Tab"

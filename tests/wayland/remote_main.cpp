@@ -9,6 +9,7 @@
 
 #include "remote_desktop.h"
 #include "screen_grabber.h"
+#include "tests/support/x_session.h"
 #include "wayland_session.h"
 
 int main(int argc, char **argv) {
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
     if ((what == "move" || what == "click") && argc == 4) {
       const double x = std::atof(argv[2]), y = std::atof(argv[3]);
       what == "move" ? remote.MovePointer(x, y) : remote.Click(x, y);
+      SleepMs(500); // mutter drops the input of a session that stops at once
     } else if (what == "key") {
       for (int i = 2; i < argc; ++i)
         remote.Type(argv[i]);

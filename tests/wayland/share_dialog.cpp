@@ -11,9 +11,13 @@ constexpr Rgb kFaces[] = {MakeRgb(250, 250, 250), MakeRgb(250, 250, 251)};
 constexpr Rgb kUnchosenRow = MakeRgb(255, 255, 255);
 constexpr Rgb kShare = MakeRgb(53, 132, 228);
 constexpr int kMinFacePixels = 20000; // the dialog is about 520 x 300
+constexpr int kWidth = 520;           // at scale 1; twice that on a monitor at scale 2
 constexpr int kMinLine = 100;
-constexpr int kHeaderBar = 80;   // at least its height
-constexpr long kMinButton = 500; // pixels: more than a check box
+// At scale 1; the dialog's scale times that (squared for an area) on a scaled monitor, where
+// the check box alone grows to over 1000 pixels.
+constexpr int kHeaderBar = 80;             // at least its height
+constexpr long kMinButton = 500;           // pixels: more than a check box
+constexpr std::chrono::seconds kRedraw{5}; // longer than the dialog takes to show a choice
 
 struct Area {
   long count = 0, sumX = 0, sumY = 0;
@@ -23,12 +27,12 @@ struct Area {
 
 // The centre of the largest 4-connected area of `colour` in the box that fills at least half of
 // its bounding box (a button, not a ring) and is no check mark.
-std::optional<Point> SolidBlob(const Frame &frame, Rgb colour, int left, int top, int right,
-                               int bottom) {
+std::optional<Point> SolidBlob(const Frame &frame, Rgb colour, long minCount, int left, int top,
+                               int right, int bottom) {
   const int w = right - left + 1, h = bottom - top + 1;
   std::vector<char> seen(static_cast<std::size_t>(w) * h);
   std::optional<Point> best;
-  long bestCount = kMinButton - 1;
+  long bestCount = minCount - 1;
   std::vector<Point> stack;
   for (int y0 = top; y0 <= bottom; ++y0)
     for (int x0 = left; x0 <= right; ++x0) {
@@ -100,14 +104,16 @@ std::optional<ShareDialog> FindShareDialog(const Frame &frame) {
   if (d.right < 0 || d.bottom < 0)
     return std::nullopt;
   // The header bar above the face holds Share.
-  const int top = std::max(0, d.top - kHeaderBar);
+  const double scale = std::max(1.0, static_cast<double>(d.right - d.left + 1) / kWidth);
+  const int top = std::max(0, d.top - static_cast<int>(kHeaderBar * scale));
   Area row;
   for (int y = top; y <= d.bottom; ++y)
     for (int x = d.left; x <= d.right; ++x)
       if (frame.At(x, y) == kUnchosenRow)
         row.Add(x, y);
   // The check box and a chosen monitor's ring share Share's blue: the button is the solid one.
-  d.share = SolidBlob(frame, kShare, d.left, top, d.right, d.bottom);
+  d.share = SolidBlob(frame, kShare, static_cast<long>(kMinButton * scale * scale), d.left, top,
+                      d.right, d.bottom);
   // A small white area is a focus ring or a check mark, not a row.
   if (row.count > 2000)
     d.unchosenRow = row.Centre();
@@ -145,15 +151,25 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share,
     return Gone(screen, 10) || fail("the dialog stayed after Escape");
   }
   if (!d->share) {
-    // One click only: a row toggles, and the dialog may take a while to redraw, missing from
-    // a frame or two meanwhile.
+    // A row toggles, and the dialog may take a while to redraw, missing from a frame or two
+    // meanwhile: the row is clicked again only when it still shows unchosen (white, with the
+    // pointer moved off it) well after the click. A press on a dialog that has just opened can
+    // go unseen (seen at scale 2: the row hovered, not chosen).
     if (!d->unchosenRow)
       return fail("the dialog offered neither Share nor a monitor to choose");
-    input.MovePointer(d->unchosenRow->x - 8, d->unchosenRow->y); // arrive by moving, as for Share
-    input.Click(d->unchosenRow->x, d->unchosenRow->y);
-    while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
+    const Point off{(d->left + d->right) / 2, d->bottom - 10}; // its empty lower part
+    auto clicked = std::chrono::steady_clock::time_point{};
+    while (!d || !d->share) {
       if (late())
         return fail("Share could not be pressed after choosing the monitor");
+      if (d && d->unchosenRow && std::chrono::steady_clock::now() - clicked > kRedraw) {
+        input.MovePointer(d->unchosenRow->x - 8, d->unchosenRow->y); // arrive by moving
+        input.Click(d->unchosenRow->x, d->unchosenRow->y);
+        input.MovePointer(off.x, off.y);
+        clicked = std::chrono::steady_clock::now();
+      }
+      d = FindShareDialog(screen.Fresh());
+    }
   }
   // GNOME 48's dialog sometimes lets the first press pass unseen although it is drawn and still:
   // press again while it stays. A press that was taken ends the dialog, so none lands twice.

@@ -17,6 +17,9 @@
 // - GNOME 48 (xdg-desktop-portal-gnome 48, libadwaita 1.7, Debian 13): the same parts, with
 //   the header bar in the face's colour, now (250, 250, 251); the only monitor comes chosen,
 //   so Share can be pressed at once. The screen behind the dialog is dimmed.
+// - On a monitor at scale 2 (mutter 43) the dialog is drawn twice as large in the same colours,
+//   and a ticked check box is then as large as a button was. Its places are in the cast's
+//   (the monitor's) pixels, which is what the remote-desktop pointer takes.
 // - After Share with "Remember", the portal stores the choice in the permission store's
 //   "screencast" table (in $XDG_DATA_HOME/flatpak/db) under the restore token, with the
 //   monitor's match string; a later request with that token starts without a dialog, also in

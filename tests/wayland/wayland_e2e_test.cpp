@@ -58,6 +58,13 @@ std::string Coordinates(Point p) {
   return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
 }
 
+// As the program writes a colour: "#RRGGBB".
+std::string Hex(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF);
+  return text;
+}
+
 int CountLines(const std::string &text, const std::string &line) {
   int n = 0;
   std::istringstream in(text);
@@ -90,17 +97,22 @@ std::string PatternClient() {
 }
 
 // One desktop as the tests see it: the session, the pattern filling its monitor, the test's
-// hands (remote-desktop input) and eyes (a screen-cast stream without the cursor).
+// hands (remote-desktop input) and eyes (a screen-cast stream without the cursor). At `scale`
+// 2 the monitor has twice the pixels each way and the desktop lays it out at scale 2; the
+// pattern is drawn in the monitor's pixels, so its squares lie at the same pixels as at scale 1.
 class Desktop {
 public:
-  explicit Desktop(const std::string &home, bool portal = true)
-      : session(home, portal),
-        pattern({PatternClient()}, LogTo(session.LogDir() + "/msw_wl_pattern.log")),
+  explicit Desktop(const std::string &home, bool portal = true, int scale = 1)
+      : picture(Pattern(WaylandSession::kWidth * scale, WaylandSession::kHeight * scale)),
+        session(home, portal, WaylandSession::kWidth * scale, WaylandSession::kHeight * scale,
+                scale),
+        pattern({PatternClient(), "--scale", std::to_string(scale)},
+                LogTo(session.LogDir() + "/msw_wl_pattern.log")),
         input(session.BusAddress(), WaylandSession::kMonitor), screen(input.NodeId()) {
     const auto shown = [this] {
       const Frame f = screen.Fresh();
       for (const Point p : {kTraced, kOneRed, kDisagree, kFrozen, Point{5, 700}})
-        if (f.pixels.empty() || f.At(p.x, p.y) != ThePattern()[p.y * f.width + p.x])
+        if (f.pixels.size() != picture.size() || f.At(p.x, p.y) != picture[p.y * f.width + p.x])
           return false;
       return true;
     };
@@ -108,6 +120,7 @@ public:
       throw std::runtime_error("the test pattern did not show on the Wayland monitor");
   }
 
+  const std::vector<Rgb> picture; // the pattern, in the monitor's pixels
   WaylandSession session;
   ChildProcess pattern;
   RemoteDesktop input;
@@ -143,6 +156,21 @@ struct Program {
   std::string log;
   std::unique_ptr<ProgramUnderTest> under;
 };
+
+// Where a new window goes is the window manager's choice (mutter 43 puts it top left, 48 in
+// the middle): asked as a pager asks, it goes top left, clear of the squares sampled.
+void MoveToTheTopLeft(XSession &x, Program &program) {
+  const Window w = x.FindTopLevel(kTitle);
+  if (!w)
+    return; // the tests say so
+  constexpr long kNorthWest = 1, kX = 1 << 8, kY = 1 << 9, kFromPager = 2 << 12;
+  test_support::SendClientMessage(x.Dpy(), w, "_NET_MOVERESIZE_WINDOW",
+                                  {kNorthWest | kX | kY | kFromPager, 0, 0}, true);
+  WaitFor([&] {
+    const WindowState s = program.Read();
+    return s.clientX + s.clientWidth < 300 && s.clientY + s.clientHeight < 300;
+  });
+}
 
 // Moves the pointer and waits for the program to show that position; then one more tick, so
 // every text belongs to it.
@@ -369,6 +397,47 @@ TEST(WaylandChoice, AnXwaylandWhoseRootReadsBlackStillGetsTheCast) {
       << program->Output();
 }
 
+// --- A scaled monitor ------------------------------------------------------------------------
+
+// At scale 2 the cast's pictures and its pointer positions are in the monitor's pixels, twice the
+// desktop's logical units: the program shows the pointer's pixel in the picture (the only
+// monitor lies at 0, 0) and samples the picture there. The test's hands and eyes use the same
+// pixels, so the points are the ones sampled at scale 1, where the desktop's pointer is at half.
+TEST(WaylandScale, ShownCoordinatesAndSamplesAreTheMonitorsPixelsAtScale2) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path(), true, 2);
+  const Frame f = d.screen.Fresh();
+  ASSERT_EQ(f.width, 2 * WaylandSession::kWidth);
+  ASSERT_EQ(f.height, 2 * WaylandSession::kHeight);
+  XSession x; // Xwayland's screen is the logical desktop
+  ASSERT_EQ(x.Width(), WaylandSession::kWidth);
+  ASSERT_EQ(x.Height(), WaylandSession::kHeight);
+  Program program(home.Path(), "scaled");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  MoveToTheTopLeft(x, program);
+  const struct {
+    Point at;
+    const char *hex5, *hex20;
+  } cases[] = {
+      {kTraced, "#820402", "#7F0000"},
+      {kOneRed, "#0A0000", "#000000"},
+      {kFrozen, "#0A141E", "#0A141E"},
+      // Near the monitor's far corner, beyond 1024 x 768: grey (60) on the monitor, white off
+      // it; 4 x 4 of the 5 x 5 square and 12 x 12 of the 21 x 21 one are on it.
+      {{2046, 1534}, "#828282", "#BFBFBF"}, // (16 * 60 + 9 * 255) / 25, (144 * 60 + 297 * 255) /
+                                            // 441
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(Coordinates(c.at));
+    const WindowState w = PointAt(d, program, c.at, 20);
+    EXPECT_EQ(w.texts.at("Label1x1"), Hex(d.picture[c.at.y * f.width + c.at.x]));
+    EXPECT_EQ(w.texts.at("Label5x5"), c.hex5);
+    EXPECT_EQ(w.texts.at("Label20x20"), c.hex20);
+  }
+}
+
 // --- Sampling, once the screen is shared ----------------------------------------------------
 
 class WaylandEndToEnd : public testing::Test {
@@ -381,23 +450,9 @@ public:
     program = std::make_unique<Program>(home->Path(), "program");
     x = std::make_unique<XSession>();
     shared = Answer(*desktop, true);
-    MoveToTheTopLeft();
+    MoveToTheTopLeft(*x, *program);
   }
 
-  // Where a new window goes is the window manager's choice (mutter 43 puts it top left, 48 in
-  // the middle): asked as a pager asks, it goes top left, clear of the squares sampled.
-  static void MoveToTheTopLeft() {
-    const Window w = x->FindTopLevel(kTitle);
-    if (!w)
-      return; // the tests say so
-    constexpr long kNorthWest = 1, kX = 1 << 8, kY = 1 << 9, kFromPager = 2 << 12;
-    test_support::SendClientMessage(x->Dpy(), w, "_NET_MOVERESIZE_WINDOW",
-                                    {kNorthWest | kX | kY | kFromPager, 0, 0}, true);
-    WaitFor([] {
-      const WindowState w = program->Read();
-      return w.clientX + w.clientWidth < 300 && w.clientY + w.clientHeight < 300;
-    });
-  }
   static void TearDownTestSuite() {
     x.reset();
     program.reset(); // before the desktop it shows on

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "dbus_call.h"
+#include "display_config.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +107,8 @@ pid_t ParentOf(pid_t pid) {
 
 } // namespace
 
-WaylandSession::WaylandSession(const std::string &home, bool portal, int width, int height)
+WaylandSession::WaylandSession(const std::string &home, bool portal, int width, int height,
+                               double scale)
     : home_(home), runtime_("msw-wl-run"), logDir_(runtime_.Path() / "logs") {
   const std::string runtime = runtime_.Path();
   fs::create_directories(logDir_);
@@ -170,6 +173,15 @@ WaylandSession::WaylandSession(const std::string &home, bool portal, int width, 
     Spawn("wireplumber", {"wireplumber"});
     const Daemon wireplumber = daemons_.back();
 
+    if (scale != 1) {
+      // mutter reads its experimental features from GSettings before it lays out a monitor.
+      // The key file back end keeps them in this home's own config folder, without dconf.
+      const std::string settings = home_ + "/.config/glib-2.0/settings";
+      fs::create_directories(settings);
+      std::ofstream(settings + "/keyfile")
+          << "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n";
+      env_["GSETTINGS_BACKEND"] = "keyfile";
+    }
     Spawn("mutter",
           {"mutter", "--headless", "--wayland", std::string("--wayland-display=") + kWaylandName,
            "--virtual-monitor", std::to_string(width) + "x" + std::to_string(height)});
@@ -180,6 +192,8 @@ WaylandSession::WaylandSession(const std::string &home, bool portal, int width, 
       Fail("mutter made no Wayland socket");
     env_["WAYLAND_DISPLAY"] = kWaylandName;
     FindXwayland(mutter);
+    if (scale != 1)
+      Scale(mutter, scale, width, height);
     Check(wireplumber);
 
     if (!portal) {
@@ -334,6 +348,48 @@ void WaylandSession::FindXwayland(const Daemon &mutter) {
       30);
   if (!managed)
     Fail("Xwayland on " + xDisplay_ + " got no window manager");
+}
+
+void WaylandSession::Scale(const Daemon &mutter, double scale, int width, int height) {
+  WaitForName("org.gnome.Mutter.DisplayConfig", mutter);
+  BusConnection bus(busAddress_);
+  const auto said = [&](const MonitorConfig &c) {
+    return " (layout-mode " + std::to_string(c.layoutMode) + ", " + c.modeId + " at scale " +
+           std::to_string(c.scale) + ")";
+  };
+  MonitorConfig before, after;
+  try {
+    before = ReadMonitorConfig(bus, kMonitor);
+    if (before.layoutMode == 1) {
+      ApplyScale(bus, kMonitor, scale);
+      after = ReadMonitorConfig(bus, kMonitor);
+    }
+  } catch (const std::runtime_error &e) {
+    Fail(std::string("mutter's display configuration: ") + e.what());
+  }
+  if (before.layoutMode != 1)
+    Fail("mutter lays its monitor out in physical pixels, so no scale takes" + said(before));
+  if (after.layoutMode != 1 || std::abs(after.scale - scale) > 1e-3 || after.width != width ||
+      after.height != height)
+    Fail("mutter took the scale but shows otherwise" + said(after));
+  // Xwayland's screen follows the logical layout: clients started from here on see that.
+  const int logicalWidth = static_cast<int>(std::lround(width / scale));
+  const int logicalHeight = static_cast<int>(std::lround(height / scale));
+  const bool resized = Poll(
+      [&] {
+        Check(mutter);
+        Display *dpy = XOpenDisplay(xDisplay_.c_str());
+        if (!dpy)
+          return false;
+        const bool done = DisplayWidth(dpy, DefaultScreen(dpy)) == logicalWidth &&
+                          DisplayHeight(dpy, DefaultScreen(dpy)) == logicalHeight;
+        XCloseDisplay(dpy);
+        return done;
+      },
+      20);
+  if (!resized)
+    Fail("Xwayland's screen did not become " + std::to_string(logicalWidth) + " x " +
+         std::to_string(logicalHeight));
 }
 
 std::string WaylandSession::Logs() const {

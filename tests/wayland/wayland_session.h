@@ -27,9 +27,11 @@ public:
   // `home` holds HOME and the XDG data, state, config and cache folders; it outlives the
   // session when a test restarts the session on the same state. The runtime folder is new.
   // Without `portal`, the session has no desktop portal at all, as some compositors' sessions.
-  // `width` x `height`: the virtual monitor's size.
+  // `width` x `height`: the virtual monitor's size in pixels. At a `scale` other than 1 the
+  // desktop lays it out in logical pixels, width / scale x height / scale, as GNOME does with
+  // its experimental `scale-monitor-framebuffer`; the session fails if mutter will not.
   explicit WaylandSession(const std::string &home, bool portal = true, int width = kWidth,
-                          int height = kHeight);
+                          int height = kHeight, double scale = 1);
   ~WaylandSession();
   WaylandSession(const WaylandSession &) = delete;
   WaylandSession &operator=(const WaylandSession &) = delete;
@@ -62,6 +64,7 @@ private:
   void Check(const Daemon &d);
   void WaitForName(const char *busName, const Daemon &owner, double seconds = 30);
   void FindXwayland(const Daemon &mutter);
+  void Scale(const Daemon &mutter, double scale, int width, int height);
   [[noreturn]] void Fail(const std::string &what);
   static void Stop(pid_t pid) noexcept;
   void StopAll() noexcept;
