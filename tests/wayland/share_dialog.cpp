@@ -173,11 +173,14 @@ bool AnswerShareDialog(RemoteDesktop &input, ScreenGrabber &screen, bool share,
   }
   // GNOME 48's dialog sometimes lets the first press pass unseen although it is drawn and still:
   // press again while it stays. A press that was taken ends the dialog, so none lands twice.
+  // Under the pointer the button shows its hover shade, not Share's blue: look with it moved off.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    input.MovePointer(d->share->x - 8, d->share->y); // arrive by moving, as a hand does
+    const Point off{(d->left + d->right) / 2, d->bottom - 10}; // the dialog's empty lower part
+    input.MovePointer(d->share->x - 8, d->share->y);           // arrive by moving, as a hand does
     input.Click(d->share->x, d->share->y);
     if (Gone(screen, 3))
       return true;
+    input.MovePointer(off.x, off.y);
     while (!(d = FindShareDialog(screen.Fresh())) || !d->share)
       if (late())
         return fail("Share was pressed but the dialog stayed");
