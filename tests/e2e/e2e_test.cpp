@@ -312,11 +312,22 @@ TEST_F(EndToEnd, EveryControlWhereTheStoredDefinitionPutsIt) {
 
   // A label that sizes itself follows its text.
   const int wide = window.bounds["Label_Coor"].width;
-  PointAt({5, 700});
-  const Bounds narrow = window.bounds["Label_Coor"];
+  Bounds narrow;
+  Margins m;
+  for (int attempt = 0;; ++attempt) {
+    PointAt({5, 700});
+    narrow = window.bounds["Label_Coor"];
+    m = InkMargins(narrow, face, 0);
+    // A stray tick may have drawn another text since (see PointAt): then look again.
+    const WindowState after = Read();
+    if ((after.texts.at("Label_Coor") == Coordinates({5, 700}) &&
+         after.bounds.at("Label_Coor").width == narrow.width) ||
+        attempt == 3)
+      break;
+    ++strayTicks;
+  }
   EXPECT_LT(narrow.width, wide) << Coordinates({5, 700}) << " is shorter than "
                                 << Coordinates(kTraced);
-  const Margins m = InkMargins(narrow, face, 0);
   EXPECT_LE(m.left, 2);
   EXPECT_LE(m.right, 2);
   EXPECT_GE(m.right, 0);
