@@ -6,6 +6,8 @@
 //
 // seconds: default 60, half moving, half still. WIDTHxHEIGHT: the monitor, default 1024x768;
 // the pointer's course stays the same at every size.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,15 +42,26 @@ long Kilobytes(pid_t pid, const std::string &key) {
   return 0;
 }
 
-// The pointer circles for the first half, then rests; as scripts/measure does on X11.
-void Course(RemoteDesktop &input, int seconds) {
-  const int steps = seconds * 20 / 2;
-  for (int i = 0; i < steps; ++i) {
-    const double angle = i * 0.05;
+// The pointer circles for the first half, then rests; as scripts/measure does on X11. Paced by
+// the clock, not by the calls: a busy compositor answers each move late (at 3840 x 2160 a move
+// took over 200 ms here), and a course paced by sleeps after each call would last several
+// times as long and take fewer moves a second. Returns the seconds it lasted; `moves` counts
+// the moves the compositor took.
+double Course(RemoteDesktop &input, int seconds, int &moves) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  moves = 0;
+  const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const double moving = seconds / 2.0;
+  for (double t = since(); t < moving; t = since()) {
+    const double angle = std::floor(t / 0.05) * 0.05; // a step of 0.05 rad every 50 ms
     input.MovePointer(512 + 150 * std::cos(angle), 384 + 100 * std::sin(angle));
-    SleepMs(50);
+    ++moves;
+    const int next = static_cast<int>(std::ceil((since() + 1e-6) / 0.05) * 50);
+    SleepMs(std::max(0, next - static_cast<int>(since() * 1000)));
   }
-  SleepMs(seconds * 1000 / 2);
+  SleepMs(std::max(0, static_cast<int>((seconds - since()) * 1000)));
+  return since();
 }
 
 } // namespace
@@ -78,7 +91,8 @@ int main(int argc, char **argv) {
     const pid_t mutter = session.MutterPid();
 
     double m0 = CpuSeconds(mutter);
-    Course(input, seconds);
+    int moves = 0;
+    const double closedSeconds = Course(input, seconds, moves);
     const double closed = CpuSeconds(mutter) - m0;
 
     auto program = MakeLinuxProgram(argv[1], session.LogDir() + "/program.log");
@@ -89,15 +103,20 @@ int main(int argc, char **argv) {
     const pid_t pid = program->Pid();
     const double p0 = CpuSeconds(pid);
     m0 = CpuSeconds(mutter);
-    Course(input, seconds);
+    const double elapsed = Course(input, seconds, moves);
     const double own = CpuSeconds(pid) - p0, open = CpuSeconds(mutter) - m0;
     const long peak = Kilobytes(pid, "VmHWM"), resident = Kilobytes(pid, "VmRSS");
     program->Close();
+    // Beside the figures: how much of the course a busy compositor took in.
+    std::fprintf(stderr,
+                 "msw_wl_measure: %dx%d: %d pointer moves in %.1f s with the program open\n", width,
+                 height, moves, elapsed);
 
     // One line of figures for the script: own CPU s per 100 ticks, own share of a core, peak
-    // and final resident MB, the compositor's share with the cast closed and open.
-    std::printf("%.4f %.3f %ld %ld %.3f %.3f\n", own / (seconds * 10.0) * 100, own / seconds * 100,
-                peak / 1024, resident / 1024, closed / seconds * 100, open / seconds * 100);
+    // and final resident MB, the compositor's share with the cast closed and open; each over the
+    // time its course really took.
+    std::printf("%.4f %.3f %ld %ld %.3f %.3f\n", own / (elapsed * 10.0) * 100, own / elapsed * 100,
+                peak / 1024, resident / 1024, closed / closedSeconds * 100, open / elapsed * 100);
     return 0;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "msw_wl_measure: %s\n", e.what());
