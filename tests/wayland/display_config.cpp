@@ -29,9 +29,9 @@ MonitorConfig ReadMonitorConfig(BusConnection &bus, const std::string &connector
   bool found = false;
   for (gsize i = 0; i < g_variant_n_children(monitors); ++i) {
     const VariantPtr monitor(g_variant_get_child_value(monitors, i));
-    const VariantPtr spec(g_variant_get_child_value(monitor.get(), 0));
+    const VariantPtr identity(g_variant_get_child_value(monitor.get(), 0));
     const char *name = nullptr;
-    g_variant_get_child(spec.get(), 0, "&s", &name);
+    g_variant_get_child(identity.get(), 0, "&s", &name);
     if (connector != name)
       continue;
     found = true;
@@ -60,9 +60,9 @@ MonitorConfig ReadMonitorConfig(BusConnection &bus, const std::string &connector
     const VariantPtr monitor(g_variant_get_child_value(logical, i));
     const VariantPtr shown(g_variant_get_child_value(monitor.get(), 5));
     for (gsize s = 0; s < g_variant_n_children(shown.get()); ++s) {
-      const VariantPtr spec(g_variant_get_child_value(shown.get(), s));
+      const VariantPtr identity(g_variant_get_child_value(shown.get(), s));
       const char *name = nullptr;
-      g_variant_get_child(spec.get(), 0, "&s", &name);
+      g_variant_get_child(identity.get(), 0, "&s", &name);
       if (connector == name)
         g_variant_get_child(monitor.get(), 2, "d", &config.scale);
     }

@@ -16,9 +16,9 @@ Pair ParsePair(const std::string &text, const std::string &what) {
   return p;
 }
 
-MonitorSpec ParseMonitor(const std::string &spec) {
-  MonitorSpec m;
-  std::istringstream fields(spec);
+MonitorSetup ParseMonitor(const std::string &text) {
+  MonitorSetup m;
+  std::istringstream fields(text);
   for (std::string field; std::getline(fields, field, ':');) {
     const auto eq = field.find('=');
     const std::string key = field.substr(0, eq);
@@ -49,7 +49,7 @@ MonitorSpec ParseMonitor(const std::string &spec) {
     }
   }
   if (m.width <= 0 || m.height <= 0)
-    throw std::invalid_argument("a monitor needs frame=WxH: " + spec);
+    throw std::invalid_argument("a monitor needs frame=WxH: " + text);
   return m;
 }
 

@@ -3,9 +3,9 @@
 // it behaves, from its command line, so that one program plays every desktop:
 //
 //   msw_test_portal [--cursor-modes N] [--off kde|gnome] [--pointer-only none|kde|gnome]
-//                   --monitor SPEC [--monitor SPEC]...
+//                   --monitor MONITOR [--monitor MONITOR]...
 //
-// SPEC is key=value fields joined by ':': frame=WxH (stream pixels, required), size=WxH and
+// MONITOR is key=value fields joined by ':': frame=WxH (stream pixels, required), size=WxH and
 // pos=XxY (the stream's `size` and `position` properties, absent unless given), mapping=ID,
 // format=BGRx|RGBx|BGR (BGR is not a format screen-cast clients take), maxsize0 (buffers
 // whose memory says it holds nothing).
@@ -23,7 +23,7 @@ struct Pair {
 
 enum class PixelFormat { BGRx, RGBx, BGR };
 
-struct MonitorSpec {
+struct MonitorSetup {
   int width = 0, height = 0; // of the frames
   std::optional<Pair> size, position;
   std::string mappingId;
@@ -48,7 +48,7 @@ struct Scenario {
   std::uint32_t cursorModes = 7; // hidden, embedded, metadata
   OffMonitor off = OffMonitor::Gnome;
   PointerOnly pointerOnly = PointerOnly::None;
-  std::vector<MonitorSpec> monitors;
+  std::vector<MonitorSetup> monitors;
 };
 
 // Throws std::invalid_argument with what it could not read.

@@ -215,7 +215,7 @@ GVariant *ScreencastPortal::Streams() const {
   g_variant_builder_init(&streams, G_VARIANT_TYPE("a(ua{sv})"));
   const auto &nodes = producer_.Nodes();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const MonitorSpec &m = scenario_.monitors[i];
+    const MonitorSetup &m = scenario_.monitors[i];
     GVariantBuilder props;
     g_variant_builder_init(&props, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&props, "{sv}", "source_type", g_variant_new_uint32(1));

@@ -52,26 +52,26 @@ struct Mapping {
 } // namespace
 
 struct StreamProducer::Output {
-  Output(StreamProducer &owner, int index, const MonitorSpec &spec)
-      : owner(owner), index(index), spec(spec), stride(spec.width * BytesPerPixel(spec.format)),
-        frameBytes(static_cast<std::size_t>(stride) * spec.height), picture(frameBytes) {
-    for (int y = 0; y < spec.height; ++y)
-      for (int x = 0; x < spec.width; ++x) {
+  Output(StreamProducer &owner, int index, const MonitorSetup &setup)
+      : owner(owner), index(index), setup(setup), stride(setup.width * BytesPerPixel(setup.format)),
+        frameBytes(static_cast<std::size_t>(stride) * setup.height), picture(frameBytes) {
+    for (int y = 0; y < setup.height; ++y)
+      for (int x = 0; x < setup.width; ++x) {
         const PatternColour c = PatternAt(index, x, y);
         std::uint8_t *p = picture.data() + static_cast<std::size_t>(y) * stride +
-                          static_cast<std::size_t>(x) * BytesPerPixel(spec.format);
-        if (spec.format == PixelFormat::RGBx)
+                          static_cast<std::size_t>(x) * BytesPerPixel(setup.format);
+        if (setup.format == PixelFormat::RGBx)
           p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = 0xFF;
         else
           p[0] = c.blue, p[1] = c.green, p[2] = c.red;
-        if (spec.format == PixelFormat::BGRx)
+        if (setup.format == PixelFormat::BGRx)
           p[3] = 0xFF;
       }
   }
 
   StreamProducer &owner;
   const int index;
-  const MonitorSpec spec;
+  const MonitorSetup setup;
   const int stride;
   const std::size_t frameBytes;
   std::vector<std::uint8_t> picture;
@@ -128,8 +128,8 @@ struct StreamProducer::Output {
     d.flags |= SPA_DATA_FLAG_MAPPABLE;
 #endif
     d.fd = map->fd;
-    d.mapoffset = self.spec.maxsizeZero ? kMaxsizeZeroOffset : 0;
-    d.maxsize = self.spec.maxsizeZero ? 0 : static_cast<std::uint32_t>(self.frameBytes);
+    d.mapoffset = self.setup.maxsizeZero ? kMaxsizeZeroOffset : 0;
+    d.maxsize = self.setup.maxsizeZero ? 0 : static_cast<std::uint32_t>(self.frameBytes);
     d.data = static_cast<std::uint8_t *>(map->base) + d.mapoffset;
   }
 
@@ -229,7 +229,7 @@ bool StreamProducer::Connect() {
   const Scenario &scenario = scenario_;
   LoopLock lock(loop_);
   for (std::size_t i = 0; i < scenario.monitors.size(); ++i) {
-    const MonitorSpec &m = scenario.monitors[i];
+    const MonitorSetup &m = scenario.monitors[i];
     auto out = std::make_unique<Output>(*this, static_cast<int>(i), m);
     const std::string name = "msw-test-monitor-" + std::to_string(i);
     out->stream = pw_stream_new(core_, name.c_str(),
