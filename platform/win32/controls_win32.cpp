@@ -82,8 +82,29 @@ void ControlWindow::FitToText() {
   RECT current{};
   GetClientRect(Handle(), &current);
   if (rect.right - rect.left != current.right || rect.bottom - rect.top != current.bottom)
-    SetWindowPos(Handle(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ResizeQuietly(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// Wine re-sends its stored pointer position as a fresh move whenever a visible window changes
+// size, and over other programs' windows that position is old: the next tick would show it,
+// its text has another width, the label resizes again, and old and real positions alternate.
+// With redraw off the label counts as hidden while it resizes, so nothing is re-sent; it also
+// keeps the resize from drawing anything before the new text is painted once, whole.
+void ControlWindow::ResizeQuietly(int width, int height) {
+  const HWND form = GetParent(Handle());
+  RECT before{};
+  GetWindowRect(Handle(), &before);
+  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  SetWindowPos(Handle(), nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  RECT after{};
+  GetWindowRect(Handle(), &after);
+  // The system drew nothing: the form fills what the label left, the label paints itself whole.
+  RECT both{};
+  UnionRect(&both, &before, &after);
+  MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT *>(&both), 2);
+  RedrawWindow(form, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void ControlWindow::PaintLabel(HDC dc, RECT rect) const {

@@ -27,6 +27,7 @@ private:
   void PaintLabel(HDC dc, RECT rect) const;
   void PaintPanel(HDC dc, RECT rect) const;
   void FitToText();
+  void ResizeQuietly(int width, int height);
   void Repaint();
 
   ControlKind kind_;
