@@ -86,8 +86,6 @@ public:
   }
 
   static void TearDownTestSuite() {
-    if (strayTicks > 0)
-      std::printf("%s: %d stray ticks read again\n", program->Name().c_str(), strayTicks);
     program.reset(); // before the display it shows on
     x.reset();
   }
@@ -109,49 +107,37 @@ protected:
     return window = *w;
   }
 
-  // Moves the pointer there and waits until the program shows it: two reads, ticks apart, with
-  // the same texts, and the panels on screen filled as those texts say. Wine 10 sometimes
-  // answers the program's pointer reads with (0, 0) after the pointer moved over no window of
-  // its own, and goes on so until the pointer moves again: such a stray state is never taken
-  // as the truth; the pointer is nudged away and back, and the program read again.
+  // Moves the pointer there and waits for the program's ticks to show it: meanwhile it may
+  // show the position before the move, never a third one. Then two reads, ticks apart, with the
+  // same texts, and the panels on screen filled as those texts say.
   void PointAt(Point p) {
-    const std::string want = Coordinates(p);
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      if (attempt > 0) {
-        ++strayTicks;
-        std::printf("a stray state at %s: it showed %s, %s\n", want.c_str(),
-                    window.texts["Label_Coor"].c_str(), window.texts["Label1x1"].c_str());
-        x->MovePointer(p.x + 1, p.y);
-        SleepMs(150);
-      }
-      x->MovePointer(p.x, p.y);
-      if (!WaitFor([&] { return Read().texts["Label_Coor"] == want; }, attempt == 0 ? 10 : 3))
-        continue;
-      const WindowState first = window;
-      SleepMs(250);
-      if (Read().texts == first.texts && ScreenShowsTexts())
-        return;
-    }
-    FAIL() << "the program does not settle at " << want << "; it shows "
-           << window.texts["Label_Coor"];
+    const std::string before = Read().texts["Label_Coor"], want = Coordinates(p);
+    std::string other;
+    x->MovePointer(p.x, p.y);
+    const bool shown = WaitFor([&] {
+      const std::string now = Read().texts["Label_Coor"];
+      if (now != before && now != want && other.empty())
+        other = now;
+      return now == want;
+    });
+    EXPECT_EQ(other, "") << "on the way from " << before << " to " << want;
+    ASSERT_TRUE(shown) << "it shows " << window.texts["Label_Coor"] << ", not " << want;
+    const WindowState first = window;
+    SleepMs(250);
+    EXPECT_EQ(Read().texts, first.texts) << "not settled at " << want;
+    EXPECT_TRUE(ScreenShowsTexts()) << "the panels do not show the texts at " << want;
   }
 
   // Locks the values with the pointer at `p`, and checks that what froze is that position's.
   void LockAt(Point p) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      PointAt(p);
-      const WindowState settled = window;
-      TypeToProgram("space");
-      ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
-      std::map<std::string, std::string> frozen = window.texts;
-      frozen["LabelLock"] = settled.texts.at("LabelLock");
-      if (frozen == settled.texts && ScreenShowsTexts())
-        return;
-      ++strayTicks; // a stray state froze: unlock and try again
-      TypeToProgram("space");
-      ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "(Space to lock values)"; }));
-    }
-    FAIL() << "no lock at " << Coordinates(p) << " froze that position";
+    PointAt(p);
+    const WindowState settled = window;
+    TypeToProgram("space");
+    ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+    std::map<std::string, std::string> frozen = window.texts;
+    frozen["LabelLock"] = settled.texts.at("LabelLock");
+    EXPECT_EQ(frozen, settled.texts) << "the lock at " << Coordinates(p) << " froze other values";
+    EXPECT_TRUE(ScreenShowsTexts());
   }
 
   void TypeToProgram(const std::string &key) {
@@ -168,8 +154,7 @@ protected:
   std::string Clipboard() { return RunCapture({"xclip", "-o", "-selection", "clipboard"}).out; }
 
   void ExpectPanel(const PanelSpot &spot, Rgb fill, Rgb caption) {
-    if (::ExpectPanel(*x, OnScreen(0, 0), spot, fill, caption))
-      ++strayTicks;
+    ::ExpectPanel(*x, OnScreen(0, 0), spot, fill, caption);
   }
 
   // Whether the panels on screen are filled as the texts read say.
@@ -203,13 +188,11 @@ protected:
 
   static std::unique_ptr<XSession> x;
   static std::unique_ptr<ProgramUnderTest> program;
-  static int strayTicks; // ticks that showed another position while the pointer stood still
   WindowState window;
 };
 
 std::unique_ptr<XSession> EndToEnd::x;
 std::unique_ptr<ProgramUnderTest> EndToEnd::program;
-int EndToEnd::strayTicks = 0;
 
 TEST_F(EndToEnd, WindowAtStart) {
   EXPECT_EQ(window.caption, "mSwatchet v1.04");
@@ -263,6 +246,7 @@ TEST_F(EndToEnd, TracedTick) {
 
 TEST_F(EndToEnd, EveryControlWhereTheStoredDefinitionPutsIt) {
   PointAt(kTraced);
+  const WindowState traced = window;
   const std::vector<ControlRow> table = ControlTable();
   std::vector<std::string> expectedNames, readNames;
   for (const ControlRow &row : table)
@@ -287,14 +271,7 @@ TEST_F(EndToEnd, EveryControlWhereTheStoredDefinitionPutsIt) {
     // Panels: the caption inside the one-pixel bevel, on the panel's fill.
     const bool panel = row.name.rfind("Panel", 0) == 0;
     const Point fill = OnScreen(b.left + 3, b.top + 3);
-    Margins m;
-    for (int attempt = 0;; ++attempt) {
-      m = InkMargins(b, panel ? x->Pixel(fill.x, fill.y) : face, panel ? 1 : 0);
-      if (ScreenShowsTexts() || attempt == 3)
-        break;
-      ++strayTicks; // the screen changed under the look (see PointAt): look again
-      PointAt(kTraced);
-    }
+    const Margins m = InkMargins(b, panel ? x->Pixel(fill.x, fill.y) : face, panel ? 1 : 0);
     ASSERT_GE(m.left, 0) << "no text drawn";
     if (row.fit == Fit::Text) {
       EXPECT_LE(m.left, 2) << "the box is wider than its text";
@@ -310,22 +287,15 @@ TEST_F(EndToEnd, EveryControlWhereTheStoredDefinitionPutsIt) {
       EXPECT_LE(m.top, 4) << "not at the top";
   }
 
+  // What was looked at is what the texts said: nothing was drawn over it meanwhile.
+  EXPECT_EQ(Read().texts, traced.texts);
+
   // A label that sizes itself follows its text.
   const int wide = window.bounds["Label_Coor"].width;
-  Bounds narrow;
-  Margins m;
-  for (int attempt = 0;; ++attempt) {
-    PointAt({5, 700});
-    narrow = window.bounds["Label_Coor"];
-    m = InkMargins(narrow, face, 0);
-    // A stray tick may have drawn another text since (see PointAt): then look again.
-    const WindowState after = Read();
-    if ((after.texts.at("Label_Coor") == Coordinates({5, 700}) &&
-         after.bounds.at("Label_Coor").width == narrow.width) ||
-        attempt == 3)
-      break;
-    ++strayTicks;
-  }
+  PointAt({5, 700});
+  const Bounds narrow = window.bounds["Label_Coor"];
+  const Margins m = InkMargins(narrow, face, 0);
+  EXPECT_EQ(Read().texts["Label_Coor"], Coordinates({5, 700}));
   EXPECT_LT(narrow.width, wide) << Coordinates({5, 700}) << " is shorter than "
                                 << Coordinates(kTraced);
   EXPECT_LE(m.left, 2);

@@ -26,32 +26,33 @@ const PanelSpot kPanels[3] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
                               {"Panel5x5", "Label5x5", "Label5x5_HSL", 64},
                               {"Panel20x20", "Label20x20", "Label20x20_HSL", 120}};
 
-bool ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption) {
-  const auto wrong = [&]() -> std::string {
-    const Point corner{client.x + spot.left, client.y + 25};
-    const Rgb shown = x.Pixel(corner.x + 4, corner.y + 4);
-    if (shown != fill)
-      return "filled with " + std::to_string(shown) + ", not " + std::to_string(fill);
-    int expected = 0, opposite = 0;
-    const Rgb other = caption == 0 ? 0xFFFFFF : 0;
-    for (int y = corner.y + 3; y < corner.y + 38; ++y)
-      for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
-        const Rgb c = x.Pixel(xx, y);
-        expected += c == caption;
-        opposite += c == other;
-      }
-    if (fill != caption && expected == 0)
-      return "caption is not drawn in its colour";
-    if (fill != other && opposite != 0)
-      return "caption in the wrong colour (" + std::to_string(opposite) + " pixels)";
-    return "";
-  };
-  std::string problem = wrong();
-  if (problem.empty())
-    return false;
-  WaitFor([&] { return (problem = wrong()).empty(); }, 5);
-  EXPECT_EQ(problem, "") << spot.panel;
-  return true;
+namespace {
+
+// What is wrong with the panel on screen, or "".
+std::string PanelProblem(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption) {
+  const Point corner{client.x + spot.left, client.y + 25};
+  const Rgb shown = x.Pixel(corner.x + 4, corner.y + 4);
+  if (shown != fill)
+    return "filled with " + std::to_string(shown) + ", not " + std::to_string(fill);
+  int expected = 0, opposite = 0;
+  const Rgb other = caption == 0 ? 0xFFFFFF : 0;
+  for (int y = corner.y + 3; y < corner.y + 38; ++y)
+    for (int xx = corner.x + 3; xx < corner.x + 47; ++xx) {
+      const Rgb c = x.Pixel(xx, y);
+      expected += c == caption;
+      opposite += c == other;
+    }
+  if (fill != caption && expected == 0)
+    return "caption is not drawn in its colour";
+  if (fill != other && opposite != 0)
+    return "caption in the wrong colour (" + std::to_string(opposite) + " pixels)";
+  return "";
+}
+
+} // namespace
+
+void ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption) {
+  EXPECT_EQ(PanelProblem(x, client, spot, fill, caption), "") << spot.panel;
 }
 
 bool PanelsShowTexts(XSession &x, Point client, const std::map<std::string, std::string> &texts) {

@@ -21,10 +21,8 @@ struct PanelSpot {
 extern const PanelSpot kPanels[3];
 
 // Checks the panel's fill, and that its caption shows in `caption`'s colour and not in the
-// opposite one. `client` is the window's client origin in X's coordinates. The screen is looked
-// at again for a while when it disagrees, as a stray tick (Wine 10's pointer reads) repaints the
-// panels for a moment; true when it had to.
-bool ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption);
+// opposite one. `client` is the window's client origin in X's coordinates.
+void ExpectPanel(XSession &x, Point client, const PanelSpot &spot, Rgb fill, Rgb caption);
 
 // Whether each panel on screen is filled with the colour its hex text in `texts` names.
 bool PanelsShowTexts(XSession &x, Point client, const std::map<std::string, std::string> &texts);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -84,12 +83,6 @@ public:
   }
 
   static void TearDownTestSuite() {
-    // Wine 10 sometimes answers (0, 0) for the pointer just after it moved over no Wine window:
-    // how often, for the record.
-    std::printf("%s: %d of %d first reads after a move showed other coordinates\n",
-                program->Name().c_str(), wrongFirstReads, moves);
-    for (const auto &[shown, count] : wrongShown)
-      std::printf("  %s: %d\n", shown.c_str(), count);
     std::printf("%s: %d reads of the window found none and were repeated\n",
                 program->Name().c_str(), failedReads);
     program.reset();
@@ -129,21 +122,20 @@ protected:
     return PanelsShowTexts(*x, ClientInX(), window.texts);
   }
 
-  // Moves the pointer to `inX` and checks that the window shows it and `expected`, waiting for
-  // a first read that is wrong to be put right.
+  // Moves the pointer to `inX` and checks that the window shows it and `expected`, once the
+  // program's ticks have caught up: meanwhile it may show the position before the move, never a
+  // third one.
   void SampleAt(Point inX, const Samples &expected) {
+    const std::string before = Read().texts["Label_Coor"], want = Coordinates(Shown(inX));
+    std::string other;
     x->MovePointer(inX.x, inX.y);
-    SleepMs(300); // a few ticks
-    ++moves;
-    const std::string first = Read().texts["Label_Coor"];
-    if (first != Coordinates(Shown(inX))) {
-      ++wrongFirstReads;
-      ++wrongShown[first];
-    }
     WaitFor([&] {
-      Read();
+      const std::string now = Read().texts["Label_Coor"];
+      if (now != before && now != want && other.empty())
+        other = now;
       return Shows(inX, expected);
     });
+    EXPECT_EQ(other, "") << "on the way from " << before << " to " << want;
     EXPECT_EQ(window.texts["Label_Coor"], Coordinates(Shown(inX)));
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(window.texts[kPanels[i].hex], expected.hex[i]);
@@ -167,8 +159,7 @@ protected:
   static std::unique_ptr<ProgramUnderTest> program;
   static Monitors monitors;
   static Point origin; // the program's (0, 0) on the X screen
-  static int moves, wrongFirstReads, failedReads;
-  static std::map<std::string, int> wrongShown;
+  static int failedReads;
   WindowState window;
 };
 
@@ -176,8 +167,7 @@ std::unique_ptr<XSession> TwoMonitors::x;
 std::unique_ptr<ProgramUnderTest> TwoMonitors::program;
 Monitors TwoMonitors::monitors;
 Point TwoMonitors::origin;
-int TwoMonitors::moves = 0, TwoMonitors::wrongFirstReads = 0, TwoMonitors::failedReads = 0;
-std::map<std::string, int> TwoMonitors::wrongShown;
+int TwoMonitors::failedReads = 0;
 
 // Wine shows the X screen as one monitor when it cannot use RandR (32-bit Wine needs the i386
 // libXrandr); every other case would then fail for that one reason.
