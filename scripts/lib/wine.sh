@@ -4,10 +4,23 @@
 # Sets MSW_WINDOWS_PRESET, MSW_WINE_LOADER, MSW_WINEARCH and MSW_WINESERVER. The 32-bit program
 # runs under Wine's 32-bit loader only where the kernel runs 32-bit code; elsewhere the x86_64
 # build of the same sources stands in. Probed, never assumed: machines differ.
+# MSW_WINDOWS_ARCH=x64 takes the x86_64 path even where 32-bit code runs, so a machine that
+# has both can try the one other machines are left with; x86 insists on the 32-bit one.
 msw_wine_choose() {
-  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  local arch=${MSW_WINDOWS_ARCH:-}
+  case "$arch" in
+  "" | x86 | x64) ;;
+  *)
+    echo "wine: MSW_WINDOWS_ARCH is x86 or x64, not '$arch'" >&2
+    return 1
+    ;;
+  esac
+  if [ "$arch" != x64 ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
     MSW_WINDOWS_PRESET=windows MSW_WINE_LOADER=/usr/lib/wine/wine MSW_WINEARCH=win32
     MSW_WINESERVER=/usr/lib/wine/wineserver32
+  elif [ "$arch" = x86 ]; then
+    echo "wine: MSW_WINDOWS_ARCH=x86, but 32-bit Wine does not start on this machine" >&2
+    return 1
   else
     MSW_WINDOWS_PRESET=windows-x64 MSW_WINE_LOADER=/usr/lib/wine/wine64 MSW_WINEARCH=win64
     MSW_WINESERVER=/usr/lib/wine/wineserver64
