@@ -108,20 +108,22 @@ protected:
   }
 
   // Moves the pointer there and waits for the program's ticks to show it: meanwhile it may
-  // show the position before the move, never a third one. Then two reads, ticks apart, with the
-  // same texts, and the panels on screen filled as those texts say.
+  // show what it showed, or the pointer's place, before the move, never a third position. Then
+  // two reads, ticks apart, with the same texts, and the panels on screen filled as those texts
+  // say.
   void PointAt(Point p) {
-    const std::string before = Read().texts["Label_Coor"], want = Coordinates(p);
+    const std::string shown = Read().texts["Label_Coor"], was = Coordinates(x->PointerPosition()),
+                      want = Coordinates(p);
     std::string other;
     x->MovePointer(p.x, p.y);
-    const bool shown = WaitFor([&] {
+    const bool arrived = WaitFor([&] {
       const std::string now = Read().texts["Label_Coor"];
-      if (now != before && now != want && other.empty())
+      if (now != shown && now != was && now != want && other.empty())
         other = now;
       return now == want;
     });
-    EXPECT_EQ(other, "") << "on the way from " << before << " to " << want;
-    ASSERT_TRUE(shown) << "it shows " << window.texts["Label_Coor"] << ", not " << want;
+    EXPECT_EQ(other, "") << "on the way from " << was << " to " << want;
+    ASSERT_TRUE(arrived) << "it shows " << window.texts["Label_Coor"] << ", not " << want;
     const WindowState first = window;
     SleepMs(250);
     EXPECT_EQ(Read().texts, first.texts) << "not settled at " << want;

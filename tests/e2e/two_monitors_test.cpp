@@ -123,19 +123,21 @@ protected:
   }
 
   // Moves the pointer to `inX` and checks that the window shows it and `expected`, once the
-  // program's ticks have caught up: meanwhile it may show the position before the move, never a
-  // third one.
+  // program's ticks have caught up: meanwhile it may show what it showed, or the pointer's
+  // place, before the move, never a third position.
   void SampleAt(Point inX, const Samples &expected) {
-    const std::string before = Read().texts["Label_Coor"], want = Coordinates(Shown(inX));
+    const std::string shown = Read().texts["Label_Coor"],
+                      was = Coordinates(Shown(x->PointerPosition())),
+                      want = Coordinates(Shown(inX));
     std::string other;
     x->MovePointer(inX.x, inX.y);
     WaitFor([&] {
       const std::string now = Read().texts["Label_Coor"];
-      if (now != before && now != want && other.empty())
+      if (now != shown && now != was && now != want && other.empty())
         other = now;
       return Shows(inX, expected);
     });
-    EXPECT_EQ(other, "") << "on the way from " << before << " to " << want;
+    EXPECT_EQ(other, "") << "on the way from " << was << " to " << want;
     EXPECT_EQ(window.texts["Label_Coor"], Coordinates(Shown(inX)));
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(window.texts[kPanels[i].hex], expected.hex[i]);

@@ -5,10 +5,6 @@
 
 #include "tests/support/x_session.h"
 
-struct Point {
-  int x, y;
-};
-
 constexpr Point kTraced{640, 200};   // one odd pixel, round-downs in both larger squares
 constexpr Point kOneRed{640, 400};   // black with one red pixel in the 5x5 square
 constexpr Point kDisagree{640, 600}; // dark yellow: the caption rules disagree

@@ -58,6 +58,14 @@ void XSession::MovePointer(int x, int y) {
   XSync(dpy_, False);
 }
 
+Point XSession::PointerPosition() {
+  Window root = 0, child = 0;
+  int x = 0, y = 0, windowX = 0, windowY = 0;
+  unsigned int buttons = 0;
+  XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &windowX, &windowY, &buttons);
+  return {x, y};
+}
+
 void XSession::Click(int x, int y) {
   MovePointer(x, y);
   SleepMs(50);

@@ -14,6 +14,10 @@ constexpr Rgb MakeRgb(int r, int g, int b) {
   return static_cast<Rgb>(r | g << 8 | b << 16);
 }
 
+struct Point {
+  int x, y;
+};
+
 class XSession {
 public:
   XSession();
@@ -28,6 +32,7 @@ public:
   void ShowPattern(const std::vector<Rgb> &pixels);
 
   void MovePointer(int x, int y);
+  Point PointerPosition();
   void Click(int x, int y);
   void Type(const std::string &keysymName); // "space", "a", "Return"
   Rgb Pixel(int x, int y);
