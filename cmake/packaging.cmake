@@ -1,13 +1,32 @@
 # What users install: from a native build a Debian package, from a Windows build a zip.
 # `cpack` in the build tree makes them; scripts/package runs it for both.
 set(CPACK_PACKAGE_NAME ${msw_product_id})
-set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} developers")
+set(CPACK_PACKAGE_VENDOR "${MSW_DEVELOPER_NAME}")
 set(CPACK_PACKAGE_CONTACT
     "${PROJECT_NAME} maintainers <maintainers@users.noreply.c-seed-0d9b4883.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour sampler: the colour under the mouse pointer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${MSW_SUMMARY_LOWER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_SOURCE_DIR}/dist")
+
+# Words joined into lines of at most `width` characters.
+function(msw_wrap out width text)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if("${line}" STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND lines "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out} "${lines}${line}" PARENT_SCOPE)
+endfunction()
 
 if(WIN32)
   # The exe as the build made it, with the README and the licence, in one folder.
@@ -46,13 +65,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The long description; its first line, the synopsis, is the summary above.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "mSwatchet reads the screen under the mouse pointer ten times a second and
-shows three averages side by side: the pixel under the pointer, the 5 x 5
-square and the 21 x 21 square around it, each with its hexadecimal colour
-and its lightness. Space freezes the values; a click on a colour copies
-its hexadecimal text to the clipboard.")
+  # The long description; its first line, the synopsis, is the summary above. A paragraph in
+  # short lines, then the keys, one a line (indented: shown as they are).
+  msw_wrap(description 76 "${PROJECT_NAME} ${MSW_DESCRIPTION}")
+  string(APPEND description "\n")
+  foreach(key IN LISTS MSW_KEYS)
+    string(APPEND description "\n * ${key}")
+  endforeach()
+  # CPack strips the last line: a line break keeps the last key's indent.
+  string(APPEND description "\n")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
   # The libraries come from what the binary links, not from a hand-kept list.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_STRIP_FILES ON)

@@ -1,0 +1,86 @@
+# What users read about the program before they run it, written once: the desktop entry, the
+# manual page, the Debian package and the AppStream metainfo take these, each in its own markup.
+
+# The catalogue's name for the program: a reverse domain name, as software centres want it. The
+# project has no domain of its own yet; example.org is reserved and points at nobody else's.
+# Once published it stays: software centres key ratings and updates by it.
+set(MSW_APPSTREAM_ID "org.example.${msw_product_id}")
+# The project's public address, and where the repository's files are served from (catalogues
+# download the screenshot from there). None is public yet: a reserved name, which can never be
+# someone else's server. Set both when the project is published.
+set(MSW_HOMEPAGE_URL "https://mswatchet.example")
+set(MSW_FILES_URL "${MSW_HOMEPAGE_URL}/raw/main")
+
+set(MSW_DEVELOPER_NAME "The ${PROJECT_NAME} developers")
+set(MSW_DEVELOPER_ID "org.example")
+
+set(MSW_SUMMARY "Show the colour under the mouse pointer and copy it as hex")
+# Follows the program's name.
+set(MSW_DESCRIPTION
+    "reads the screen under the mouse pointer ten times a second and shows three averages side \
+by side: the pixel under the pointer, the 5 x 5 square around it and the 21 x 21 square around \
+it, each as a colour panel with its hexadecimal colour (#C86432) and its lightness (L:125, 0 to \
+255), and the pointer position in screen pixels.")
+set(MSW_KEYS "Press Space to freeze and unfreeze the values."
+             "Click a panel to copy its hexadecimal text to the clipboard."
+             "Click the question mark for the version.")
+
+# The release: its date is the newest entry's of the Debian changelog, so a rebuild says the same.
+set(msw_changelog "${PROJECT_SOURCE_DIR}/resources/debian/changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${msw_changelog}")
+file(STRINGS "${msw_changelog}" msw_changelog_top LIMIT_COUNT 1)
+file(STRINGS "${msw_changelog}" msw_changelog_sign REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT msw_changelog_top MATCHES "^${msw_product_id} \\(${PROJECT_VERSION}-[0-9]+\\)")
+  message(FATAL_ERROR "${msw_changelog}: the newest entry is not for version ${PROJECT_VERSION} "
+                      "(${msw_changelog_top}); add one for it")
+endif()
+if(NOT msw_changelog_sign MATCHES " ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "${msw_changelog}: no date in the newest entry's sign-off line")
+endif()
+set(msw_day "${CMAKE_MATCH_1}")
+set(msw_year "${CMAKE_MATCH_3}")
+set(msw_month_abbr Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(msw_month_names January February March April May June July August September October
+                    November December)
+list(FIND msw_month_abbr "${CMAKE_MATCH_2}" msw_month)
+if(msw_month LESS 0)
+  message(FATAL_ERROR "${msw_changelog}: '${CMAKE_MATCH_2}' is not a month")
+endif()
+list(GET msw_month_names ${msw_month} msw_month_name)
+math(EXPR msw_month "${msw_month} + 1")
+string(LENGTH "${msw_day}" msw_day_digits)
+string(LENGTH "${msw_month}" msw_month_digits)
+if(msw_day_digits EQUAL 1)
+  set(msw_day "0${msw_day}")
+endif()
+if(msw_month_digits EQUAL 1)
+  set(msw_month "0${msw_month}")
+endif()
+set(MSW_RELEASE_DATE "${msw_year}-${msw_month}-${msw_day}")
+set(MSW_RELEASE_MONTH "${msw_month_name} ${msw_year}")
+
+# The same texts in the markup of each file.
+string(SUBSTRING "${MSW_SUMMARY}" 0 1 msw_first)
+string(SUBSTRING "${MSW_SUMMARY}" 1 -1 msw_rest)
+string(TOLOWER "${msw_first}" msw_first)
+# The manual page's NAME line and the package's synopsis continue a sentence.
+set(MSW_SUMMARY_LOWER "${msw_first}${msw_rest}")
+
+function(msw_xml_escape out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+msw_xml_escape(MSW_SUMMARY_XML "${MSW_SUMMARY}")
+msw_xml_escape(MSW_DESCRIPTION_XML "${PROJECT_NAME} ${MSW_DESCRIPTION}")
+set(MSW_KEYS_XML)
+foreach(key IN LISTS MSW_KEYS)
+  msw_xml_escape(key "${key}")
+  string(APPEND MSW_KEYS_XML "\n      <li>${key}</li>")
+endforeach()
+
+# roff fills the lines itself; only a backslash means something inside a line.
+string(REPLACE "\\" "\\e" MSW_DESCRIPTION_ROFF "${MSW_DESCRIPTION}")
+list(JOIN MSW_KEYS " " MSW_KEYS_ROFF)
+string(REPLACE "\\" "\\e" MSW_KEYS_ROFF "${MSW_KEYS_ROFF}")
