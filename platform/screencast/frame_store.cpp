@@ -1,7 +1,6 @@
 #include "platform/screencast/frame_store.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace platform::screencast {

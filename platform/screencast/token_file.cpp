@@ -71,7 +71,7 @@ std::optional<std::string> ReadToken(const std::string &path) {
     const ssize_t got = read(fd, buffer + length, sizeof buffer - length);
     if (got < 0 && errno == EINTR)
       continue;
-    failed = got < 0; // unreadable, a folder for one
+    failed = got < 0;
     if (got <= 0)
       break;
     length += static_cast<std::size_t>(got);
