@@ -43,15 +43,16 @@ struct Row {
   const char *name;
   std::vector<std::string> portal; // the test portal's scenario
   std::vector<Move> moves;
-  const char *coordinates;     // expected Label_Coor after the moves
-  const char *hex1;            // expected Label1x1
-  const char *line;            // the one line on stderr ("..." stands for any words), or none
-  bool sessionOpen;            // whether the portal session stays open
-  int endStream = -1;          // afterwards the compositor ends this monitor's stream
-  unsigned created = 1;        // portal sessions the program created
-  const char *token = nullptr; // the token file before the start
-  int pointerOnlyAfter = -1;   // buffers carry the pointer alone once this move showed
-  const char *hex20 = nullptr; // expected Label20x20, where the square's edge matters
+  const char *coordinates;      // expected Label_Coor after the moves
+  const char *hex1;             // expected Label1x1
+  const char *line;             // the one line on stderr ("..." stands for any words), or none
+  bool sessionOpen;             // whether the portal session stays open
+  int endStream = -1;           // afterwards the compositor ends this monitor's stream
+  unsigned created = 1;         // portal sessions the program created
+  const char *token = nullptr;  // the token file before the start
+  int pointerOnlyAfter = -1;    // buffers carry the pointer alone once this move showed
+  const char *hex20 = nullptr;  // expected Label20x20, where the square's edge matters
+  const char *lineOr = nullptr; // the line another PipeWire release says instead
 };
 
 // gtest names a row by its name, not its bytes.
@@ -210,15 +211,23 @@ const std::vector<Row> &Rows() {
        1,
        nullptr,
        0},
-      // A format no screen-cast client takes: the link agrees none, the stream only waits, and
-      // its deadline makes it a final failure; the session closes.
+      // A format no screen-cast client takes: the link agrees none. PipeWire 0.3 never tells
+      // the stream, which only waits until its deadline; PipeWire 1.x fails it. Either way a
+      // final failure, and the session closes.
       {"no-format-agreed",
        {"--monitor", "frame=1024x768:pos=0x0:size=1024x768:format=BGR"},
        {{0, 100, 100}},
        "x=0, y=0",
        kWhite,
        "the screen cast failed: no picture format agreed with the compositor; samples stay white",
-       false},
+       false,
+       -1,
+       1,
+       nullptr,
+       -1,
+       nullptr,
+       "the screen cast failed: the PipeWire stream failed: no more input formats; samples stay "
+       "white"},
       // Buffers whose memory says it holds nothing: every buffer of the stream is so, a final
       // failure and never a crash.
       {"maxsize-0",
@@ -340,10 +349,13 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       return w ? *w : WindowState{};
     };
     const auto lines = [&] { return ProgramLines(ReadAll(log)); };
-    const auto said = [&](const char *line) {
+    const auto isRowLine = [&](const std::string &l) {
+      return Matches(l, row.line) || (row.lineOr && Matches(l, row.lineOr));
+    };
+    const auto said = [&] {
       int n = 0;
       for (const std::string &l : lines())
-        n += Matches(l, line);
+        n += isRowLine(l);
       return n;
     };
 
@@ -362,7 +374,7 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
     }
     // Wide of the 15 s a stream waits for a format, on a loaded machine.
     if (row.line && row.endStream < 0) {
-      EXPECT_TRUE(WaitFor([&] { return said(row.line) > 0; }, 60)) << ReadAll(log);
+      EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 60)) << ReadAll(log);
     }
     WindowState w;
     const bool shown = WaitFor(
@@ -386,7 +398,7 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
     if (row.endStream >= 0) {
       bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "EndStream",
                 g_variant_new("(i)", row.endStream));
-      EXPECT_TRUE(WaitFor([&] { return said(row.line) > 0; }, 20)) << ReadAll(log);
+      EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 20)) << ReadAll(log);
       EXPECT_TRUE(WaitFor([&] { return read().texts["Label1x1"] == kWhite; }, 5));
     }
     if (StateValue(*bus, "started") > 0) {
@@ -404,7 +416,7 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
     const auto all = lines();
     if (row.line) {
       EXPECT_EQ(all.size(), 1u) << ReadAll(log);
-      EXPECT_TRUE(!all.empty() && Matches(all[0], row.line)) << ReadAll(log);
+      EXPECT_TRUE(!all.empty() && isRowLine(all[0])) << ReadAll(log);
     } else {
       EXPECT_TRUE(all.empty()) << ReadAll(log);
     }
