@@ -1,7 +1,6 @@
 #include "platform/screencast/frame_store.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace platform::screencast {
@@ -12,24 +11,6 @@ bool Readable(const FrameView &frame) {
   return frame.data && frame.width > 0 && frame.height > 0 &&
          frame.stride >= static_cast<std::size_t>(frame.width) * 4;
 }
-
-// A frame whose producer cannot keep its memory: a packed copy of its rows.
-class CopiedFrame final : public HeldFrame {
-public:
-  explicit CopiedFrame(const FrameView &frame)
-      : view_(frame), pixels_(static_cast<std::size_t>(frame.width) * 4 * frame.height) {
-    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
-    for (int row = 0; row < frame.height; ++row)
-      std::memcpy(pixels_.data() + rowBytes * row, frame.data + frame.stride * row, rowBytes);
-    view_.data = pixels_.data();
-    view_.stride = rowBytes;
-  }
-  FrameView View() const override { return view_; }
-
-private:
-  FrameView view_;
-  std::vector<std::uint8_t> pixels_;
-};
 
 } // namespace
 
@@ -59,13 +40,6 @@ bool FrameStore::StoreFrame(std::size_t monitor, std::shared_ptr<const HeldFrame
   return true;
 }
 
-bool FrameStore::StoreFrame(std::size_t monitor, const FrameView &frame) {
-  if (!Readable(frame))
-    return false;
-  // Copied before the lock: readers wait only for the swap.
-  return StoreFrame(monitor, std::make_shared<CopiedFrame>(frame));
-}
-
 void FrameStore::Withdraw(std::size_t monitor, const HeldFrame *frame) {
   std::shared_ptr<const HeldFrame> withdrawn;
   std::lock_guard lock(mutex_);
@@ -79,6 +53,12 @@ void FrameStore::StorePointer(std::size_t monitor, int x, int y) {
   std::lock_guard lock(mutex_);
   if (monitor < monitors_.size())
     pointer_ = Pointed{monitor, StreamPixel{x, y}};
+}
+
+bool FrameStore::ShowsAFrame() const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(monitors_.begin(), monitors_.end(),
+                     [](const Monitor &m) { return m.frame != nullptr; });
 }
 
 std::optional<DesktopPoint> FrameStore::Pointer() const {
@@ -99,14 +79,24 @@ std::optional<Colour> FrameStore::PixelOf(const Monitor &m, std::int64_t x, std:
   return Rgb(pixel[f.layout.red], pixel[f.layout.green], pixel[f.layout.blue]);
 }
 
+bool FrameStore::InDesktopPixels(const Monitor &m) {
+  return m.origin.placed && m.view.data && m.origin.width == m.view.width &&
+         m.origin.height == m.view.height;
+}
+
 std::optional<Colour> FrameStore::PixelAt(std::int64_t x, std::int64_t y) const {
+  if (!pointer_)
+    return std::nullopt;
   // The pointer's monitor first: where monitors overlap, it is the one the pointer is on.
-  if (pointer_)
-    if (const auto colour = PixelOf(monitors_[pointer_->monitor], x, y))
-      return colour;
-  // Elsewhere only monitors whose place on the desktop is known.
+  const Monitor &pointed = monitors_[pointer_->monitor];
+  if (const auto colour = PixelOf(pointed, x, y))
+    return colour;
+  // Origins are logical, offsets within a picture physical: at another scale the same numbers
+  // name a pixel somewhere else on that monitor.
+  if (!InDesktopPixels(pointed))
+    return std::nullopt;
   for (const Monitor &m : monitors_)
-    if (m.origin.placed)
+    if (InDesktopPixels(m))
       if (const auto colour = PixelOf(m, x, y))
         return colour;
   return std::nullopt;

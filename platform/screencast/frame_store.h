@@ -17,10 +17,13 @@ namespace platform::screencast {
 
 // Where a monitor's top-left corner lies on the desktop. `placed` is false when the desktop
 // said nothing about where the monitor lies among several: its pixels are read only while the
-// pointer is on it.
+// pointer is on it. `width` x `height` is its size on the desktop as the portal gives it (0:
+// not given); where that differs from its picture's size, the monitor is scaled and its
+// pictures are in a pixel space of their own.
 struct MonitorOrigin {
   int x = 0, y = 0;
   bool placed = true;
+  int width = 0, height = 0;
 };
 
 // Byte offsets of the channels within a 4-byte pixel.
@@ -64,18 +67,21 @@ public:
   // Shows `frame` for this monitor from now on; false (and not held) when there is no such
   // monitor or its view cannot be read.
   bool StoreFrame(std::size_t monitor, std::shared_ptr<const HeldFrame> frame);
-  // The same with a copy of `frame`, for producers that cannot keep their memory.
-  bool StoreFrame(std::size_t monitor, const FrameView &frame);
   // Stops showing `frame` if this monitor still shows it; once this returns, no read touches
   // its memory.
   void Withdraw(std::size_t monitor, const HeldFrame *frame);
   // The pointer at (x, y) of this monitor's frame.
   void StorePointer(std::size_t monitor, int x, int y);
 
+  // Whether any monitor shows a frame.
+  bool ShowsAFrame() const;
   // The pointer on the desktop: its monitor's origin plus its stream pixel.
   std::optional<DesktopPoint> Pointer() const;
   // Copies the desktop square at (left, top) into `capture`; pixels that no frame shows keep
-  // what the capture held. False when no pixel was copied.
+  // what the capture held. False when no pixel was copied: always until a pointer position
+  // came, since no square is known to be the pointer's. Pixels beside the pointer's monitor
+  // come from another monitor only where both pictures are in the desktop's own pixels (scale
+  // 1, placed); elsewhere they are off-screen, as at a desktop edge.
   bool Copy(CaptureBuffer &capture, int left, int top) const;
 
 private:
@@ -90,6 +96,7 @@ private:
   };
   // With mutex_ held.
   static std::optional<Colour> PixelOf(const Monitor &m, std::int64_t x, std::int64_t y);
+  static bool InDesktopPixels(const Monitor &m);
   std::optional<Colour> PixelAt(std::int64_t x, std::int64_t y) const;
 
   mutable std::mutex mutex_;

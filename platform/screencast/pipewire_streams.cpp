@@ -350,14 +350,21 @@ PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> 
 }
 
 PipeWireStreams::~PipeWireStreams() {
-  // Once the thread has stopped (after any callback running on it returned), no callback runs
-  // again: the streams' own last events below are not news for the owner.
-  pw_thread_loop_stop(loop_);
-  ended_ = true;
+  // A stream that is not real-time has `process` run on the main loop at the data thread's
+  // request; on a stopped loop that request runs on the data thread itself. So the streams are
+  // taken off the data loop first, under the lock: disconnecting removes their nodes there and
+  // takes their buffers (remove_buffer), after which no callback can hold or read a frame.
+  pw_thread_loop_lock(loop_);
+  ended_ = true; // the streams' own last events are no news for the owner
   if (formatDeadline_)
     pw_loop_destroy_source(pw_thread_loop_get_loop(loop_), formatDeadline_);
+  for (auto &stream : streams_)
+    if (stream->stream)
+      pw_stream_disconnect(stream->stream);
+  pw_thread_loop_unlock(loop_);
+  pw_thread_loop_stop(loop_);
   for (auto &stream : streams_) {
-    stream->Forget();
+    stream->Forget(); // only if no remove_buffer came for it
     if (stream->stream) {
       spa_hook_remove(&stream->listener);
       pw_stream_destroy(stream->stream);

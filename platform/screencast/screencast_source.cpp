@@ -28,6 +28,9 @@ namespace {
 // A portal that restores a choice from its token answers at once; one still unanswered after
 // this long is most likely showing its dialog (the token was stale) and waits for the user.
 constexpr guint kDialogLikelyMs = 2000;
+// Pictures without a pointer position for this long: the pointer is elsewhere, or the stream
+// carries none, and the user is told why the samples stay white.
+constexpr int kPointerAwaitedSeconds = 3;
 
 } // namespace
 
@@ -35,6 +38,8 @@ struct ScreencastSource::Worker {
   Worker(FrameStore &store, std::string tokenPath, Reporter report)
       : store(store), tokenPath(std::move(tokenPath)), report(std::move(report)) {}
   ~Worker() {
+    if (bus)
+      g_object_unref(bus);
     g_object_unref(cancellable);
     g_main_loop_unref(loop);
     g_main_context_unref(context); // with any news still queued for it
@@ -51,8 +56,13 @@ struct ScreencastSource::Worker {
   // The rest belongs to the GLib thread.
   XdpPortal *portal = nullptr;
   XdpSession *session = nullptr;
+  GDBusConnection *bus = nullptr; // libportal's too: one connection per process
+  guint responses = 0;            // our subscription to the portal's answers
+  std::string portalSession;      // the last session the portal made for us, by its path
   std::unique_ptr<PipeWireStreams> streams;
   GSource *dialogTimer = nullptr;
+  GSource *pointerWatch = nullptr;
+  int picturesWithoutPointer = 0; // seconds
   bool tokenSent = false;
   bool asked = false;
   bool over = false; // failed, refused or ended: said once, nothing left open
@@ -62,6 +72,8 @@ struct ScreencastSource::Worker {
     Begin();
     g_main_loop_run(loop);
     Close(); // our own closing is no news to the user
+    if (responses)
+      g_dbus_connection_signal_unsubscribe(bus, responses);
     if (portal)
       g_object_unref(portal);
     g_main_context_pop_thread_default(context);
@@ -85,7 +97,7 @@ struct ScreencastSource::Worker {
   void Begin() {
     // Without a session bus libportal cannot even start: ask the bus first.
     GError *error = nullptr;
-    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
     if (!bus) {
       Failed(error, kNoPortal);
       return;
@@ -95,7 +107,6 @@ struct ScreencastSource::Worker {
         "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", "org.freedesktop.portal.ScreenCast", "AvailableCursorModes"),
         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
-    g_object_unref(bus);
     if (!reply) {
       Failed(error, kNoPortal);
       return;
@@ -118,6 +129,22 @@ struct ScreencastSource::Worker {
       token.reset();
     if (!token)
       SayAsking();
+    // libportal does not close a session whose sources it failed to select (a token the portal
+    // will not take): its path comes in the portal's answer to creating it.
+    responses = g_dbus_connection_signal_subscribe(
+        bus, nullptr, "org.freedesktop.portal.Request", "Response", nullptr, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *, const char *, const char *, const char *, const char *,
+           GVariant *parameters, gpointer data) {
+          if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})")))
+            return;
+          GVariant *results = g_variant_get_child_value(parameters, 1);
+          const char *path = nullptr;
+          if (g_variant_lookup(results, "session_handle", "&s", &path))
+            static_cast<Worker *>(data)->portalSession = path;
+          g_variant_unref(results);
+        },
+        this, nullptr);
     portal = xdp_portal_new();
     Create(token ? token->c_str() : nullptr);
   }
@@ -127,6 +154,15 @@ struct ScreencastSource::Worker {
     xdp_portal_create_screencast_session(portal, XDP_OUTPUT_MONITOR, XDP_SCREENCAST_FLAG_MULTIPLE,
                                          XDP_CURSOR_MODE_METADATA, XDP_PERSIST_MODE_PERSISTENT,
                                          token, cancellable, OnCreated, this);
+  }
+
+  void CloseLeftSession() {
+    if (portalSession.empty())
+      return;
+    g_dbus_connection_call(bus, "org.freedesktop.portal.Desktop", portalSession.c_str(),
+                           "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    portalSession.clear();
   }
 
   void SayAsking() {
@@ -141,8 +177,9 @@ struct ScreencastSource::Worker {
     self.session = xdp_portal_create_screencast_session_finish(XDP_PORTAL(source), result, &error);
     if (!self.session && self.tokenSent && !g_cancellable_is_cancelled(self.cancellable)) {
       // A token the portal will not take must not end the cast before it began: ask as if
-      // there were none.
+      // there were none, with the first attempt's session closed.
       g_error_free(error);
+      self.CloseLeftSession();
       self.SayAsking();
       self.Create(nullptr);
       return;
@@ -206,18 +243,22 @@ struct ScreencastSource::Worker {
   void Stream() {
     std::vector<std::uint32_t> nodes;
     std::vector<std::optional<StreamPosition>> positions;
+    std::vector<StreamPosition> sizes; // (0, 0) when not given
     if (GVariant *list = xdp_session_get_streams(session)) {
       GVariantIter iter;
       g_variant_iter_init(&iter, list);
       guint32 node = 0;
       GVariant *properties = nullptr;
       while (g_variant_iter_next(&iter, "(u@a{sv})", &node, &properties)) {
-        StreamPosition position;
+        StreamPosition position, size;
         const bool given =
             g_variant_lookup(properties, "position", "(ii)", &position.x, &position.y);
+        if (!g_variant_lookup(properties, "size", "(ii)", &size.x, &size.y))
+          size = {};
         g_variant_unref(properties);
         nodes.push_back(node);
         positions.push_back(given ? std::optional(position) : std::nullopt);
+        sizes.push_back(size);
       }
     }
     const int fd = xdp_session_open_pipewire_remote(session);
@@ -227,7 +268,11 @@ struct ScreencastSource::Worker {
       Over("the screen cast gave no stream; samples stay white");
       return;
     }
-    const MonitorPlaces places = PlaceMonitors(positions);
+    MonitorPlaces places = PlaceMonitors(positions);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      places.origins[i].width = sizes[i].x;
+      places.origins[i].height = sizes[i].y;
+    }
     store.Reset(places.origins);
     try {
       streams = std::make_unique<PipeWireStreams>(
@@ -238,6 +283,35 @@ struct ScreencastSource::Worker {
     }
     if (places.unplaced)
       report(kNoPositions);
+    WatchForPointer();
+  }
+
+  // Says once why the samples stay white while pictures come and no pointer position does.
+  void WatchForPointer() {
+    pointerWatch = g_timeout_source_new_seconds(1);
+    g_source_set_callback(
+        pointerWatch,
+        [](gpointer data) -> gboolean {
+          auto &self = *static_cast<Worker *>(data);
+          if (self.store.Pointer())
+            return self.StopPointerWatch();
+          if (!self.store.ShowsAFrame() || ++self.picturesWithoutPointer < kPointerAwaitedSeconds)
+            return G_SOURCE_CONTINUE;
+          self.report(self.streams && self.streams->CursorSeen() ? kPointerElsewhere
+                                                                 : kNoPointerData);
+          return self.StopPointerWatch();
+        },
+        this, nullptr);
+    g_source_attach(pointerWatch, context);
+  }
+
+  gboolean StopPointerWatch() {
+    if (pointerWatch) {
+      g_source_destroy(pointerWatch);
+      g_source_unref(pointerWatch);
+      pointerWatch = nullptr;
+    }
+    return G_SOURCE_REMOVE;
   }
 
   // On PipeWire's thread, which must not destroy its own streams: the GLib thread closes.
@@ -275,6 +349,7 @@ struct ScreencastSource::Worker {
 
   void Close() {
     StopDialogTimer();
+    StopPointerWatch();
     store.Clear();
     streams.reset();
     if (session) {

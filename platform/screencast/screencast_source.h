@@ -5,8 +5,8 @@
 //
 // The portal's D-Bus work runs on a thread of its own with a GLib main loop, the streams on
 // PipeWire's thread; both only write to the frame store, which the ticks read. Until frames
-// come, and after a refusal, a failure or the end of the cast, the store is empty: white
-// samples at (0, 0), and one line on stderr that says why. A cast that fails is closed whole
+// and a pointer position come, and after a refusal, a failure or the end of the cast, the
+// samples are white at (0, 0), and one line on stderr says why. A cast that fails is closed whole
 // (every stream and the portal's session), so the desktop no longer shows the screen as shared.
 #include <functional>
 #include <memory>
@@ -25,6 +25,10 @@ inline constexpr const char *kNoPortal =
 inline constexpr const char *kNoPointer =
     "the screen-cast portal gives no pointer position; samples stay white";
 inline constexpr const char *kEnded = "screen sharing ended; samples stay white";
+inline constexpr const char *kNoPointerData =
+    "the screen cast carries no pointer position; samples stay white";
+inline constexpr const char *kPointerElsewhere =
+    "the pointer is on no shared monitor; samples stay white until it is";
 inline constexpr const char *kNoPositions =
     "the screen-cast portal gives no monitor positions; coordinates are per monitor";
 

@@ -53,9 +53,15 @@ std::string TokenPath() {
 std::optional<std::string> ReadToken(const std::string &path) {
   if (path.empty())
     return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Without blocking: a FIFO at the path would wait for a writer for ever, and exit with it.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
     return std::nullopt;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
   // Room for the longest token, the line end WriteToken adds (or a CRLF) and one byte more,
   // which tells a longer file.
   char buffer[kMaxToken + 3];
@@ -65,7 +71,7 @@ std::optional<std::string> ReadToken(const std::string &path) {
     const ssize_t got = read(fd, buffer + length, sizeof buffer - length);
     if (got < 0 && errno == EINTR)
       continue;
-    failed = got < 0; // unreadable, a folder for one
+    failed = got < 0;
     if (got <= 0)
       break;
     length += static_cast<std::size_t>(got);
@@ -90,10 +96,10 @@ bool WriteToken(const std::string &path, const std::string &token) {
   }
   if (!MakeFolders(path))
     return false;
-  const std::string temporary = path + ".new";
-  unlink(temporary.c_str());
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // A name of its own (0600): two programs started together each write theirs, the last
+  // rename wins.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
     return false;
   const std::string text = token + "\n";

@@ -6,23 +6,30 @@
 #
 # msw_xvfb_start lets Xvfb pick a free display number (-displayfd), checks that one came, and
 # exports DISPLAY; MSW_XVFB_PID is the server's pid, by which msw_xvfb_stop ends it and waits
-# for it. Both are safe to call when nothing was started.
+# for it. Both are safe to call when nothing was started. msw_x_server_start SERVER [args...]
+# does the same for any X server that takes -displayfd (Xorg with a configuration of its own).
 
 MSW_XVFB_PID=
 
 msw_xvfb_start() {
+  msw_x_server_start Xvfb -screen 0 1024x768x24 -nolisten tcp "$@"
+}
+
+msw_x_server_start() {
+  msw_x_server=$1
+  shift
   msw_xvfb_fifo=$(mktemp -u) && mkfifo "$msw_xvfb_fifo" || {
     echo "xvfb: cannot make a pipe for the display number" >&2
     return 1
   }
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp "$@" 9>"$msw_xvfb_fifo" >/dev/null 2>&1 &
+  "$msw_x_server" -displayfd 9 "$@" 9>"$msw_xvfb_fifo" >/dev/null 2>&1 &
   MSW_XVFB_PID=$!
-  # The writing end closes when Xvfb ends: an empty read means it never got a display.
+  # The writing end closes when the server ends: an empty read means it never got a display.
   read -r msw_xvfb_display <"$msw_xvfb_fifo" || msw_xvfb_display=
   rm -f "$msw_xvfb_fifo"
   case "$msw_xvfb_display" in
   '' | *[!0-9]*)
-    echo "xvfb: Xvfb did not start" >&2
+    echo "xvfb: $msw_x_server did not start" >&2
     msw_xvfb_stop
     return 1
     ;;

@@ -18,10 +18,6 @@ Rgb ParseHex(const std::string &hex) {
                  static_cast<int>(v & 0xFF));
 }
 
-std::string Coordinates(Point p) {
-  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
-}
-
 const PanelSpot kPanels[3] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},
                               {"Panel5x5", "Label5x5", "Label5x5_HSL", 64},
                               {"Panel20x20", "Label20x20", "Label20x20_HSL", 120}};

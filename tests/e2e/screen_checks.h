@@ -11,8 +11,6 @@
 std::string LightnessOf(Rgb c);
 // "#RRGGBB" back to a colour.
 Rgb ParseHex(const std::string &hex);
-// "x=N, y=N".
-std::string Coordinates(Point p);
 
 struct PanelSpot {
   const char *panel, *hex, *lightness;

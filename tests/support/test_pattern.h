@@ -1,9 +1,15 @@
 #pragma once
 // The screen the end-to-end suite and the screenshots show: squares of known pixels, each
 // 21 x 21 around its centre, on a grey screen of at least 1024 x 768.
+#include <string>
 #include <vector>
 
 #include "tests/support/x_session.h"
+
+// "x=N, y=N", as the window shows a point.
+inline std::string Coordinates(Point p) {
+  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
+}
 
 constexpr Point kTraced{640, 200};   // one odd pixel, round-downs in both larger squares
 constexpr Point kOneRed{640, 400};   // black with one red pixel in the 5x5 square

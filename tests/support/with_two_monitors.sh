@@ -23,16 +23,12 @@ shift
 read -r fb primary secondary <<<"${layouts[$layout]}"
 
 work=$(mktemp -d)
-xorg=
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 finish() {
-  if [ -n "$xorg" ]; then
-    kill "$xorg" 2>/dev/null
-    wait "$xorg" 2>/dev/null
-  fi
+  msw_xvfb_stop
   rm -rf "$work"
 }
 trap finish EXIT
-. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 msw_exit_on_signals
 fail() {
   echo "with_two_monitors: $*" >&2
@@ -65,16 +61,9 @@ Section "Screen"
 EndSection
 EOF
 
-mkfifo "$work/displayfd"
-Xorg -displayfd 9 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
-  -logfile "$work/Xorg.log" -noreset -nolisten tcp -sharevts -novtswitch \
-  9>"$work/displayfd" >/dev/null 2>&1 &
-xorg=$!
-read -r -t 60 display <"$work/displayfd" || display=
-case "$display" in
-'' | *[!0-9]*) fail "Xorg did not start (is xserver-xorg-video-dummy installed?)" ;;
-esac
-export DISPLAY=":$display"
+msw_x_server_start Xorg -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
+  -logfile "$work/Xorg.log" -noreset -nolisten tcp -sharevts -novtswitch ||
+  fail "Xorg did not start (is xserver-xorg-video-dummy installed?)"
 
 if ! { xrandr --fb "$fb" && xrandr --addmode DUMMY1 1024x768 &&
   xrandr --output DUMMY0 --mode 1024x768 --pos "$primary" --primary \

@@ -20,39 +20,39 @@
 #include <vector>
 
 #include "dbus_call.h"
+#include "program_lines.h"
 #include "tests/support/file_text.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/x_session.h"
 #include "wayland_session.h"
 
+using namespace program_lines;
 using test_support::ReadAll;
 
 namespace {
 
-constexpr const char *kPrefix = "mSwatchet: ";
-constexpr const char *kAsking = "asking for permission to share the screen";
-constexpr const char *kNoPointer =
-    "the screen-cast portal gives no pointer position; samples stay white";
-constexpr const char *kPerMonitor =
-    "the screen-cast portal gives no monitor positions; coordinates are per monitor";
-constexpr const char *kFailed = "the screen cast failed: ...; samples stay white";
-constexpr const char *kEnded = "screen sharing ended; samples stay white";
 constexpr const char *kWhite = "#FFFFFF";
 constexpr const char *kControl = "test.msw.ScreenCastDouble";
 
 struct Move {
-  int monitor, x, y; // stream pixel; monitor -1: off every monitor
+  int monitor, x, y;           // stream pixel; monitor -1: off every monitor
+  const char *shows = nullptr; // Label_Coor once this move has come through, when it shows
 };
 
 struct Row {
   const char *name;
   std::vector<std::string> portal; // the test portal's scenario
   std::vector<Move> moves;
-  const char *coordinates; // expected Label_Coor after the moves
-  const char *hex1;        // expected Label1x1
-  const char *line;        // the one line on stderr ("..." stands for any words), or none
-  bool sessionOpen;        // whether the portal session stays open
-  int endStream = -1;      // afterwards the compositor ends this monitor's stream
+  const char *coordinates;      // expected Label_Coor after the moves
+  const char *hex1;             // expected Label1x1
+  const char *line;             // the one line on stderr ("..." stands for any words), or none
+  bool sessionOpen;             // whether the portal session stays open
+  int endStream = -1;           // afterwards the compositor ends this monitor's stream
+  unsigned created = 1;         // portal sessions the program created
+  const char *token = nullptr;  // the token file before the start
+  int pointerOnlyAfter = -1;    // buffers carry the pointer alone once this move showed
+  const char *hex20 = nullptr;  // expected Label20x20, where the square's edge matters
+  const char *lineOr = nullptr; // the line another PipeWire release says instead
 };
 
 // gtest names a row by its name, not its bytes.
@@ -72,13 +72,13 @@ std::vector<std::string> With(std::vector<std::string> args, std::vector<std::st
 
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
-      // GNOME: logical positions, frames and pointer in stream pixels; the pointer left the
-      // first monitor, whose stream now says id 0.
+      // GNOME: logical positions, frames and pointer in stream pixels. The pointer ends on the
+      // first monitor, so the second one's stream says id 0 at (0, 0) after the first's report.
       {"gnome-two-monitors",
        kTwoPlaced,
-       {{0, 500, 300}, {1, 100, 200}},
-       "x=1124, y=200",
-       "#64C880",
+       {{1, 100, 200, "x=1124, y=200"}, {0, 500, 300}},
+       "x=500, y=300",
+       "#F42C40",
        nullptr,
        true},
       // GNOME, the first monitor at scale 2: 2048 x 1536 stream pixels, 1024 x 768 logical.
@@ -87,11 +87,27 @@ const std::vector<Row> &Rows() {
       {"gnome-scale-2",
        {"--monitor", "frame=2048x1536:pos=0x0:size=1024x768", "--monitor",
         "frame=1024x768:pos=1024x0:size=1024x768"},
-       {{0, 1500, 300}, {1, 10, 20}},
+       {{0, 1500, 300, "x=1500, y=300"}, {1, 10, 20}},
        "x=1034, y=20",
        "#0A1480",
        nullptr,
        true},
+      // A laptop at 200 % beside an external monitor at 100 %, the pointer 2 px inside the
+      // external one: the 21 x 21 square's left 8 columns lie beyond its edge. They count as
+      // off-screen (white); the laptop's picture at those numbers is the middle of its screen.
+      {"mixed-scales-at-the-boundary",
+       {"--monitor", "frame=2048x1536:pos=0x0:size=1024x768", "--monitor",
+        "frame=1024x768:pos=1024x0:size=1024x768"},
+       {{1, 2, 100}},
+       "x=1026, y=100",
+       "#026480",
+       nullptr,
+       true,
+       -1,
+       1,
+       nullptr,
+       -1,
+       "#649FB0"},
       // KDE 5.27: no position, size in physical pixels.
       {"kde-5.27-one-monitor",
        {"--off", "kde", "--monitor", "frame=2048x1536:size=2048x1536"},
@@ -104,7 +120,7 @@ const std::vector<Row> &Rows() {
       {"kde-5.27-two-monitors",
        {"--off", "kde", "--monitor", "frame=2048x1536:size=2048x1536", "--monitor",
         "frame=1024x768:size=1024x768"},
-       {{0, 100, 100}, {1, 300, 400}},
+       {{0, 100, 100, "x=100, y=100"}, {1, 300, 400}},
        "x=300, y=400",
        "#2C9080",
        kPerMonitor,
@@ -134,46 +150,84 @@ const std::vector<Row> &Rows() {
        "#DCBC40",
        nullptr,
        true},
-      // wlroots: no cursor metadata offered (modes hidden and embedded only).
+      // wlroots: no cursor metadata offered (modes hidden and embedded only), so no session is
+      // even asked for.
       {"wlroots-no-metadata",
        {"--cursor-modes", "3", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
        {{0, 100, 100}},
        "x=0, y=0",
        kWhite,
        kNoPointer,
-       false},
+       false,
+       -1,
+       0},
+      // The portal offers metadata, but the compositor agrees none with the stream: pictures
+      // without a pointer show nothing, the corner's pixel neither.
+      {"no-cursor-metadata",
+       {"--cursor-meta", "none", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       {{0, 100, 100}},
+       "x=0, y=0",
+       kWhite,
+       kNoPointerData,
+       true},
+      // Only one monitor shared, the pointer on another all along.
+      {"pointer-never-on-a-shared-monitor",
+       {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       {{-1, 0, 0}},
+       "x=0, y=0",
+       kWhite,
+       kPointerElsewhere,
+       true},
       // KDE: a stream whose monitor the pointer left says id 0 at (-1, -1); then the pointer
       // leaves every monitor. It stays where a stream last had it.
       {"pointer-off-a-monitor",
        With({"--off", "kde"}, kTwoPlaced),
-       {{0, 5, 5}, {1, 200, 100}, {-1, 0, 0}},
+       {{0, 5, 5, "x=5, y=5"}, {1, 200, 100, "x=1224, y=100"}, {-1, 0, 0}},
        "x=1224, y=100",
        "#C86480",
        nullptr,
        true},
-      // Pointer-only buffers after the first frames: the frame stays, the pointer follows.
+      // Pointer-only buffers once the first position showed: the frame stays, the pointer
+      // follows.
       {"pointer-only-kde",
        {"--off", "kde", "--pointer-only", "kde", "--monitor", "frame=1024x768:size=1024x768"},
-       {{0, 100, 100}, {0, 600, 500}},
+       {{0, 100, 100, "x=100, y=100"}, {0, 600, 500}},
        "x=600, y=500",
        "#58F440",
        nullptr,
-       true},
+       true,
+       -1,
+       1,
+       nullptr,
+       0},
       {"pointer-only-gnome",
        {"--pointer-only", "gnome", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
-       {{0, 300, 700}},
+       {{0, 100, 100, "x=100, y=100"}, {0, 300, 700}},
        "x=300, y=700",
        "#2CBC40",
        nullptr,
-       true},
-      // A format no screen-cast client takes: a final failure, the session closes.
-      {"unsupported-format",
+       true,
+       -1,
+       1,
+       nullptr,
+       0},
+      // A format no screen-cast client takes: the link agrees none. PipeWire 0.3 never tells
+      // the stream, which only waits until its deadline; PipeWire 1.x fails it. Either way a
+      // final failure, and the session closes.
+      {"no-format-agreed",
        {"--monitor", "frame=1024x768:pos=0x0:size=1024x768:format=BGR"},
        {{0, 100, 100}},
        "x=0, y=0",
        kWhite,
-       kFailed,
-       false},
+       "the screen cast failed: no picture format agreed with the compositor; samples stay white",
+       false,
+       -1,
+       1,
+       nullptr,
+       -1,
+       nullptr,
+       "the screen cast failed: the PipeWire stream failed: no more input formats; samples stay "
+       "white"},
       // Buffers whose memory says it holds nothing: every buffer of the stream is so, a final
       // failure and never a crash.
       {"maxsize-0",
@@ -185,6 +239,18 @@ const std::vector<Row> &Rows() {
        false},
       // The compositor ends one of two streams: all of it closes.
       {"stream-ends", kTwoPlaced, {{0, 100, 200}}, "x=100, y=200", "#64C840", kEnded, false, 1},
+      // A kept token the portal will not take: asked again without it, and the session its
+      // first attempt made is closed, not left open beside the new one.
+      {"token-rejected",
+       {"--token", "rejected", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       {{0, 100, 200}},
+       "x=100, y=200",
+       "#64C840",
+       nullptr,
+       true,
+       -1,
+       2,
+       "0d1e2f3a-4b5c-6d7e-8f90-a1b2c3d4e5f6"},
   };
   return rows;
 }
@@ -265,6 +331,12 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
     std::vector<std::string> argv = {portal};
     argv.insert(argv.end(), row.portal.begin(), row.portal.end());
     session->StartTestPortal(argv);
+    const std::filesystem::path token = home->Path() / ".local/state/mSwatchet/screencast-token";
+    std::filesystem::remove(token);
+    if (row.token) {
+      std::filesystem::create_directories(token.parent_path());
+      std::ofstream(token) << row.token << "\n";
+    }
     const std::string log = home->Path() / (std::string(row.name) + ".log");
     const auto program = MakeLinuxProgram(exe, log);
     try {
@@ -277,45 +349,63 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       return w ? *w : WindowState{};
     };
     const auto lines = [&] { return ProgramLines(ReadAll(log)); };
-    const auto said = [&](const char *line) {
+    const auto isRowLine = [&](const std::string &l) {
+      return Matches(l, row.line) || (row.lineOr && Matches(l, row.lineOr));
+    };
+    const auto said = [&] {
       int n = 0;
       for (const std::string &l : lines())
-        n += Matches(l, line);
+        n += isRowLine(l);
       return n;
     };
 
-    for (const Move &m : row.moves) {
+    for (std::size_t i = 0; i < row.moves.size(); ++i) {
+      const Move &m = row.moves[i];
       bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Point",
                 g_variant_new("(iii)", m.monitor, m.x, m.y));
-      SleepMs(300); // a few frames
+      if (!m.shows) {
+        SleepMs(300); // a few frames, where nothing shows that they came
+        continue;
+      }
+      EXPECT_TRUE(WaitFor([&] { return read().texts["Label_Coor"] == m.shows; }, 20))
+          << "move " << i << " never showed " << m.shows;
+      if (static_cast<int>(i) == row.pointerOnlyAfter)
+        bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "PointerOnly", nullptr);
     }
+    // Wide of the 15 s a stream waits for a format, on a loaded machine.
     if (row.line && row.endStream < 0) {
-      EXPECT_TRUE(WaitFor([&] { return said(row.line) > 0; }, 20)) << ReadAll(log);
+      EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 60)) << ReadAll(log);
     }
     WindowState w;
     const bool shown = WaitFor(
         [&] {
           w = read();
-          return w.texts["Label_Coor"] == row.coordinates && w.texts["Label1x1"] == row.hex1;
+          return w.texts["Label_Coor"] == row.coordinates && w.texts["Label1x1"] == row.hex1 &&
+                 (!row.hex20 || w.texts["Label20x20"] == row.hex20);
         },
         20);
-    EXPECT_TRUE(shown) << "shown " << w.texts["Label_Coor"] << " " << w.texts["Label1x1"];
+    EXPECT_TRUE(shown) << "shown " << w.texts["Label_Coor"] << " " << w.texts["Label1x1"] << " "
+                       << w.texts["Label20x20"];
     // And it stays so, frame after frame.
     SleepMs(600);
     w = read();
     EXPECT_EQ(w.texts["Label_Coor"], row.coordinates);
     EXPECT_EQ(w.texts["Label1x1"], row.hex1);
+    if (row.hex20) {
+      EXPECT_EQ(w.texts["Label20x20"], row.hex20);
+    }
 
     if (row.endStream >= 0) {
       bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "EndStream",
                 g_variant_new("(i)", row.endStream));
-      EXPECT_TRUE(WaitFor([&] { return said(row.line) > 0; }, 20)) << ReadAll(log);
+      EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 20)) << ReadAll(log);
       EXPECT_TRUE(WaitFor([&] { return read().texts["Label1x1"] == kWhite; }, 5));
     }
     if (StateValue(*bus, "started") > 0) {
       EXPECT_EQ(StateValue(*bus, "cursor_mode"), 4u) << "metadata";
       EXPECT_EQ(StateValue(*bus, "persist_mode"), 2u) << "persistent";
     }
+    EXPECT_EQ(StateValue(*bus, "created"), row.created);
     const std::uint32_t open = row.sessionOpen ? 1 : 0;
     EXPECT_TRUE(WaitFor([&] { return StateValue(*bus, "open") == open; }, 10))
         << StateValue(*bus, "open") << " portal sessions open, created "
@@ -326,7 +416,7 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
     const auto all = lines();
     if (row.line) {
       EXPECT_EQ(all.size(), 1u) << ReadAll(log);
-      EXPECT_TRUE(!all.empty() && Matches(all[0], row.line)) << ReadAll(log);
+      EXPECT_TRUE(!all.empty() && isRowLine(all[0])) << ReadAll(log);
     } else {
       EXPECT_TRUE(all.empty()) << ReadAll(log);
     }

@@ -70,6 +70,10 @@ Scenario ParseScenario(const std::vector<std::string> &args) {
       s.pointerOnly = PointerOnly::None;
     else if (arg == "--pointer-only" && (value == "kde" || value == "gnome"))
       s.pointerOnly = value == "kde" ? PointerOnly::Kde : PointerOnly::Gnome;
+    else if (arg == "--cursor-meta" && (value == "offered" || value == "none"))
+      s.cursorMeta = value == "offered";
+    else if (arg == "--token" && (value == "accepted" || value == "rejected"))
+      s.rejectToken = value == "rejected";
     else if (arg == "--monitor")
       s.monitors.push_back(ParseMonitor(value));
     else

@@ -3,8 +3,11 @@
 // it behaves, from its command line, so that one program plays every desktop:
 //
 //   msw_test_portal [--cursor-modes N] [--off kde|gnome] [--pointer-only none|kde|gnome]
+//                   [--cursor-meta offered|none] [--token accepted|rejected]
 //                   --monitor MONITOR [--monitor MONITOR]...
 //
+// --cursor-meta none: the compositor agrees no cursor metadata, so buffers carry no pointer.
+// --token rejected: SelectSources fails when it is given a restore token.
 // MONITOR is key=value fields joined by ':': frame=WxH (stream pixels, required), size=WxH and
 // pos=XxY (the stream's `size` and `position` properties, absent unless given), mapping=ID,
 // format=BGRx|RGBx|BGR (BGR is not a format screen-cast clients take), maxsize0 (buffers
@@ -37,7 +40,7 @@ enum class OffMonitor {
   Kde,   // cursor id 0 at (-1, -1)
 };
 
-// Pointer-only updates once the first frames went out.
+// Pointer-only updates, once the control interface says so (after the first frames).
 enum class PointerOnly {
   None,  // every buffer is a whole frame
   Gnome, // an empty chunk
@@ -48,6 +51,9 @@ struct Scenario {
   std::uint32_t cursorModes = 7; // hidden, embedded, metadata
   OffMonitor off = OffMonitor::Gnome;
   PointerOnly pointerOnly = PointerOnly::None;
+  bool cursorMeta = true;
+  bool rejectToken = false;
+  int framesPerSecond = 10; // as the program reads them; a test may ask for a flood
   std::vector<MonitorSetup> monitors;
 };
 

@@ -59,6 +59,7 @@ constexpr const char *kControlXml = R"(<node>
       <arg type='i' direction='in'/><arg type='i' direction='in'/><arg type='i' direction='in'/>
     </method>
     <method name='EndStream'><arg type='i' direction='in'/></method>
+    <method name='PointerOnly'/>
     <method name='State'><arg type='a{sv}' direction='out'/></method>
   </interface>
 </node>)";
@@ -147,6 +148,12 @@ void ScreencastPortal::OnCall(GDBusConnection *, const char *sender, const char 
     g_variant_lookup(options, "cursor_mode", "u", &self.cursorMode_);
     g_variant_lookup(options, "persist_mode", "u", &self.persistMode_);
     self.restoreToken_ = Lookup(options, "restore_token");
+    if (self.scenario_.rejectToken && !self.restoreToken_.empty()) {
+      g_dbus_method_invocation_return_dbus_error(
+          invocation, "org.freedesktop.DBus.Error.InvalidArgs", "restore token not accepted");
+      g_variant_unref(options);
+      return;
+    }
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(o)", RequestPath(sender, options).c_str()));
     self.Respond(sender, options, nullptr);
@@ -170,6 +177,9 @@ void ScreencastPortal::OnCall(GDBusConnection *, const char *sender, const char 
     gint32 monitor = 0;
     g_variant_get(parameters, "(i)", &monitor);
     self.producer_.End(monitor);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "PointerOnly") {
+    self.producer_.StartPointerOnly();
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else if (m == "State") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{sv})", self.State()));

@@ -6,6 +6,8 @@
 //   object /test, interface test.msw.ScreenCastDouble:
 //     Point(i monitor, i x, i y)   the pointer at that stream pixel (monitor -1: off all)
 //     EndStream(i monitor)         the compositor ends that stream
+//     PointerOnly()                buffers carry the pointer alone from now on (as the
+//                                  scenario's --pointer-only says)
 //     State() -> a{sv}             created, started, closed (by the client), open (u);
 //                                  cursor_mode, persist_mode (u), restore_token (s): the last
 //                                  SelectSources options

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -17,9 +18,6 @@ namespace test_portal {
 
 namespace {
 
-// Whole frames first, so that a consumer that links late still gets one before pointer-only
-// updates.
-constexpr int kWholeFramesFirst = 5;
 constexpr std::uint32_t kCursorMetaSize =
     sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + 64 * 64 * 4;
 // Where the memory a buffer announces with a maxsize of 0 starts in its file: not on a page
@@ -79,7 +77,6 @@ struct StreamProducer::Output {
   spa_hook listener{};
   std::uint32_t node = SPA_ID_INVALID;
   bool ended = false;
-  int sent = 0;
 
   static void OnStateChanged(void *data, pw_stream_state, pw_stream_state state, const char *) {
     auto &self = *static_cast<Output *>(data);
@@ -106,7 +103,7 @@ struct StreamProducer::Output {
     params[1] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
         SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size, SPA_POD_Int(kCursorMetaSize)));
-    pw_stream_update_params(self.stream, params, 2);
+    pw_stream_update_params(self.stream, params, self.owner.scenario_.cursorMeta ? 2 : 1);
   }
 
   static void OnAddBuffer(void *data, pw_buffer *buffer) {
@@ -173,8 +170,7 @@ struct StreamProducer::Output {
     if (!d.data || !d.chunk)
       return;
     // Write through our own mapping: a buffer that says it holds nothing still has the room.
-    const bool whole = s.pointerOnly == PointerOnly::None || sent < kWholeFramesFirst;
-    ++sent;
+    const bool whole = s.pointerOnly == PointerOnly::None || !owner.pointerOnly_;
     if (whole) {
       std::memcpy(d.data, picture.data(), frameBytes);
       d.chunk->offset = 0;
@@ -271,7 +267,6 @@ bool StreamProducer::Connect() {
     return false;
   for (const auto &o : outputs_)
     nodes_.push_back(o->node);
-  // Ten frames a second, as the program reads them.
   timer_ = pw_loop_add_timer(
       pw_thread_loop_get_loop(loop_),
       [](void *data, std::uint64_t) {
@@ -280,7 +275,8 @@ bool StreamProducer::Connect() {
             pw_stream_trigger_process(o->stream);
       },
       this);
-  timespec value{0, 100 * 1000 * 1000}, interval{0, 100 * 1000 * 1000};
+  const long period = 1000L * 1000 * 1000 / std::max(1, scenario.framesPerSecond);
+  timespec value{period / 1000000000, period % 1000000000}, interval = value;
   pw_loop_update_timer(pw_thread_loop_get_loop(loop_), timer_, &value, &interval, false);
   return true;
 }

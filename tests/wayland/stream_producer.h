@@ -1,7 +1,8 @@
 #pragma once
 // The compositor's half of the test portal: one PipeWire video source per monitor of the
 // scenario, each showing its own stream pattern with the pointer as cursor metadata, ten
-// frames a second, the way the scenario's desktop sends them.
+// frames a second unless the scenario says otherwise, the way its desktop sends them.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,8 @@ public:
   void Point(int monitor, int x, int y);
   // Removes a stream's node, as a compositor that ends the cast.
   void End(int monitor);
+  // From now on, buffers carry the pointer alone, as the scenario's desktop sends them.
+  void StartPointerOnly() { pointerOnly_ = true; }
 
   struct Output; // one stream, in stream_producer.cpp
 
@@ -51,6 +54,7 @@ private:
   std::vector<std::uint32_t> nodes_;
   mutable std::mutex mutex_;
   Pointer pointer_;
+  std::atomic<bool> pointerOnly_{false};
 };
 
 } // namespace test_portal

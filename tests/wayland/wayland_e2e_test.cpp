@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cast_sessions.h"
+#include "program_lines.h"
 #include "remote_desktop.h"
 #include "rootful_xwayland.h"
 #include "screen_grabber.h"
@@ -46,17 +47,13 @@ test_support::SpawnOptions LogTo(const std::string &file) {
 }
 
 constexpr const char *kTitle = "mSwatchet v1.04";
-constexpr const char *kAsking = "mSwatchet: asking for permission to share the screen";
-constexpr const char *kRefused = "mSwatchet: screen sharing was refused; samples stay white";
-constexpr const char *kEnded = "mSwatchet: screen sharing ended; samples stay white";
-constexpr const char *kNoPortal =
-    "mSwatchet: no screen-cast portal on this Wayland session; samples stay white";
-constexpr const char *kCastFailed = "mSwatchet: the screen cast failed: "; // then its words
+// Whole lines as the program writes them.
+const std::string kAsking = std::string(program_lines::kPrefix) + program_lines::kAsking;
+const std::string kRefused = std::string(program_lines::kPrefix) + program_lines::kRefused;
+const std::string kEnded = std::string(program_lines::kPrefix) + program_lines::kEnded;
+const std::string kNoPortal = std::string(program_lines::kPrefix) + program_lines::kNoPortal;
+const std::string kCastFailed = std::string(program_lines::kPrefix) + program_lines::kCastFailed;
 const std::vector<std::string> kHexLabels = {"Label1x1", "Label5x5", "Label20x20"};
-
-std::string Coordinates(Point p) {
-  return "x=" + std::to_string(p.x) + ", y=" + std::to_string(p.y);
-}
 
 // As the program writes a colour: "#RRGGBB".
 std::string Hex(Rgb c) {

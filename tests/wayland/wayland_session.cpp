@@ -24,6 +24,8 @@
 
 #include "dbus_call.h"
 #include "display_config.h"
+#include "tests/support/file_text.h"
+#include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;
 
@@ -65,25 +67,9 @@ std::string Found(const std::string &name) {
   return found->second;
 }
 
-void Sleep(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool Poll(const std::function<bool()> &done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end)
-      return false;
-    Sleep(25);
-  }
-  return true;
-}
-
+// The end of a daemon's log, for a failure's message.
 std::string Tail(const std::string &path, std::size_t bytes = 1500) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
+  const std::string text = test_support::ReadAll(path);
   return text.size() > bytes ? "..." + text.substr(text.size() - bytes) : text;
 }
 
@@ -157,7 +143,7 @@ WaylandSession::WaylandSession(const std::string &home, bool portal, int width, 
     env_["DBUS_SESSION_BUS_ADDRESS"] = address;
 
     Spawn("pipewire", {"pipewire"});
-    if (!Poll([&] { return fs::exists(runtime + "/pipewire-0"); }, 20))
+    if (!WaitFor([&] { return fs::exists(runtime + "/pipewire-0"); }, 20))
       Fail("PipeWire made no socket");
     // WirePlumber links each screen-cast stream to its consumer. Its Bluetooth part needs a
     // systemd login manager, without which (a container, a chroot) it ends at once: none here.
@@ -188,7 +174,7 @@ WaylandSession::WaylandSession(const std::string &home, bool portal, int width, 
     const Daemon mutter = daemons_.back();
     WaitForName("org.gnome.Mutter.ScreenCast", mutter);
     WaitForName("org.gnome.Mutter.RemoteDesktop", mutter);
-    if (!Poll([&] { return fs::exists(runtime + "/" + kWaylandName); }, 20))
+    if (!WaitFor([&] { return fs::exists(runtime + "/" + kWaylandName); }, 20))
       Fail("mutter made no Wayland socket");
     env_["WAYLAND_DISPLAY"] = kWaylandName;
     FindXwayland(mutter);
@@ -287,7 +273,7 @@ void WaylandSession::Check(const Daemon &d) {
 
 void WaylandSession::WaitForName(const char *busName, const Daemon &owner, double seconds) {
   BusConnection bus(busAddress_);
-  const bool owned = Poll(
+  const bool owned = WaitFor(
       [&] {
         Check(owner);
         return bus.NameHasOwner(busName);
@@ -305,7 +291,7 @@ void WaylandSession::WaitForName(const char *busName, const Daemon &owner, doubl
 // once mutter, its window manager, owns the WM_S0 selection.
 void WaylandSession::FindXwayland(const Daemon &mutter) {
   pid_t xwayland = 0;
-  const bool found = Poll(
+  const bool found = WaitFor(
       [&] {
         Check(mutter);
         DIR *proc = opendir("/proc");
@@ -335,7 +321,7 @@ void WaylandSession::FindXwayland(const Daemon &mutter) {
     Fail("Xwayland's command line names no display");
   env_["DISPLAY"] = xDisplay_;
   UseInThisProcess();
-  const bool managed = Poll(
+  const bool managed = WaitFor(
       [&] {
         Check(mutter);
         Display *dpy = XOpenDisplay(xDisplay_.c_str());
@@ -375,7 +361,7 @@ void WaylandSession::Scale(const Daemon &mutter, double scale, int width, int he
   // Xwayland's screen follows the logical layout: clients started from here on see that.
   const int logicalWidth = static_cast<int>(std::lround(width / scale));
   const int logicalHeight = static_cast<int>(std::lround(height / scale));
-  const bool resized = Poll(
+  const bool resized = WaitFor(
       [&] {
         Check(mutter);
         Display *dpy = XOpenDisplay(xDisplay_.c_str());
@@ -425,7 +411,7 @@ void WaylandSession::Stop(pid_t pid) noexcept {
   if (waitpid(pid, &status, WNOHANG) == pid)
     return;
   kill(pid, SIGTERM);
-  if (!Poll([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5)) {
+  if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5)) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }

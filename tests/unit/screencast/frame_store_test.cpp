@@ -21,8 +21,8 @@ namespace {
 constexpr PixelLayout kBgrx{2, 1, 0}, kRgbx{0, 1, 2};
 
 // A frame whose pixel (x, y) is colourOf(x, y), laid out as `layout` says, with `padding`
-// bytes after each row.
-struct Frame {
+// bytes after each row; held by the store as a stream's buffer is.
+struct Frame final : HeldFrame {
   Frame(int width, int height, PixelLayout layout, Colour (*colourOf)(int, int),
         std::size_t padding = 0)
       : width(width), height(height), layout(layout), stride(width * 4 + padding),
@@ -36,11 +36,22 @@ struct Frame {
         p[layout.blue] = c >> 16 & 0xFF;
       }
   }
-  FrameView View() const { return {bytes.data(), stride, width, height, layout}; }
+  FrameView View() const override { return {bytes.data(), stride, width, height, layout}; }
   int width, height;
   PixelLayout layout;
   std::size_t stride;
   std::vector<std::uint8_t> bytes;
+};
+
+template <typename... Args> std::shared_ptr<const Frame> Held(Args... args) {
+  return std::make_shared<const Frame>(args...);
+}
+
+// A frame that hands over any view, readable or not.
+struct ViewFrame final : HeldFrame {
+  explicit ViewFrame(const FrameView &view) : view(view) {}
+  FrameView View() const override { return view; }
+  FrameView view;
 };
 
 Colour Left(int x, int y) {
@@ -56,11 +67,12 @@ Colour Blue(int, int) {
   return Rgb(0, 0, 255);
 }
 
-// Two monitors side by side: 4 x 3 at (0, 0) in BGRx, 2 x 2 at (4, 1) in RGBx with padded rows.
+// Two monitors side by side at scale 1: 4 x 3 at (0, 0) in BGRx, 2 x 2 at (4, 1) in RGBx with
+// padded rows.
 FrameStore &TwoMonitors(FrameStore &store) {
-  store.Reset({{0, 0}, {4, 1}});
-  store.StoreFrame(0, Frame(4, 3, kBgrx, Left).View());
-  store.StoreFrame(1, Frame(2, 2, kRgbx, Right, 12).View());
+  store.Reset({{0, 0, true, 4, 3}, {4, 1, true, 2, 2}});
+  store.StoreFrame(0, Held(4, 3, kBgrx, Left));
+  store.StoreFrame(1, Held(2, 2, kRgbx, Right, 12));
   return store;
 }
 
@@ -70,6 +82,9 @@ TEST(FrameStore, ReadsEachMonitorAtItsDesktopPlaceAndLeavesTheRestWhite) {
   FrameStore store;
   TwoMonitors(store);
   CaptureBuffer capture(3);
+  EXPECT_FALSE(store.Copy(capture, 3, 0)) << "no square is the pointer's yet";
+  EXPECT_EQ(capture.Pixel(0, 0), kWhite);
+  store.StorePointer(0, 3, 1);
   // Columns 3..5, rows 0..2: the left monitor's last column, the right one below its top.
   ASSERT_TRUE(store.Copy(capture, 3, 0));
   const Colour expected[3][3] = {{Left(3, 0), kWhite, kWhite},
@@ -105,18 +120,19 @@ TEST(FrameStore, PointerIsInDesktopCoordinatesAndForgottenOnReset) {
 TEST(FrameStore, IgnoresFramesItCannotRead) {
   FrameStore store;
   store.Reset({{0, 0}});
-  const Frame good(2, 2, kBgrx, Red);
-  store.StoreFrame(0, good.View());
-  FrameView bad = good.View();
+  store.StorePointer(0, 0, 0);
+  const auto good = Held(2, 2, kBgrx, Red);
+  store.StoreFrame(0, good);
+  const FrameView view = good->View();
   const FrameView cases[] = {
-      {nullptr, bad.stride, 2, 2, kBgrx},  // no data
-      {good.bytes.data(), 7, 2, 2, kBgrx}, // rows shorter than the width
-      {good.bytes.data(), bad.stride, 0, 2, kBgrx},
-      {good.bytes.data(), bad.stride, 2, -1, kBgrx},
+      {nullptr, view.stride, 2, 2, kBgrx}, // no data
+      {view.data, 7, 2, 2, kBgrx},         // rows shorter than the width
+      {view.data, view.stride, 0, 2, kBgrx},
+      {view.data, view.stride, 2, -1, kBgrx},
   };
   for (const FrameView &frame : cases)
-    store.StoreFrame(0, frame);
-  store.StoreFrame(3, Frame(2, 2, kBgrx, Blue).View()); // no such monitor
+    EXPECT_FALSE(store.StoreFrame(0, std::make_shared<ViewFrame>(frame)));
+  EXPECT_FALSE(store.StoreFrame(3, Held(2, 2, kBgrx, Blue))); // no such monitor
   CaptureBuffer capture(2);
   ASSERT_TRUE(store.Copy(capture, 0, 0));
   EXPECT_EQ(capture.Pixel(1, 1), Rgb(255, 0, 0)); // the last good frame stays
@@ -125,13 +141,14 @@ TEST(FrameStore, IgnoresFramesItCannotRead) {
 TEST(StreamContext, ServesTheTickFromOneInstant) {
   FrameStore store;
   store.Reset({{0, 0}});
-  store.StoreFrame(0, Frame(40, 40, kBgrx, Red).View());
+  store.StorePointer(0, 20, 20);
+  store.StoreFrame(0, Held(40, 40, kBgrx, Red));
   StreamContext context(store);
   context.Expect(SampleSquare(20, 20, 20));
   auto first = context.NewCapture(1);
   ASSERT_TRUE(context.Copy(*first, 20, 20));
   // A new frame between two samples of one tick does not show in the second.
-  store.StoreFrame(0, Frame(40, 40, kBgrx, Blue).View());
+  store.StoreFrame(0, Held(40, 40, kBgrx, Blue));
   EXPECT_EQ(GetColor2(20, 20, 20, context), Rgb(255, 0, 0));
   // The next tick sees the new frame.
   StreamContext next(store);
@@ -143,7 +160,9 @@ TEST(StreamContext, AveragesLikeTheDesktopNearItsEdge) {
   // A 2 x 2 desktop of one colour: a 5 x 5 square at the corner averages its pixels with white.
   FrameStore store;
   store.Reset({{0, 0}});
-  store.StoreFrame(0, Frame(2, 2, kBgrx, [](int, int) { return Rgb(0, 0, 0); }).View());
+  store.StorePointer(0, 0, 0);
+  store.StoreFrame(0, Held(
+                          2, 2, kBgrx, +[](int, int) { return Rgb(0, 0, 0); }));
   StreamContext expected(store), plain(store);
   expected.Expect(SampleSquare(0, 0, 20));
   EXPECT_EQ(GetColor2(0, 0, 5, expected), GetColor2(0, 0, 5, plain));
@@ -186,53 +205,68 @@ int MixedPixelsWhileStoring(const FrameStore &store, const std::function<void(in
 TEST(StreamContext, NeverSeesAFrameHalfWritten) {
   FrameStore store;
   store.Reset({{0, 0}});
-  const Frame red(64, 64, kBgrx, Red), blue(64, 64, kBgrx, Blue);
-  EXPECT_EQ(MixedPixelsWhileStoring(
-                store, [&](int i) { store.StoreFrame(0, (i % 2 ? red : blue).View()); }),
+  store.StorePointer(0, 0, 0);
+  const auto red = Held(64, 64, kBgrx, Red), blue = Held(64, 64, kBgrx, Blue);
+  EXPECT_EQ(MixedPixelsWhileStoring(store, [&](int i) { store.StoreFrame(0, i % 2 ? red : blue); }),
             0);
 }
 
-TEST(FrameStore, ReadsThePointersMonitorFirstAndUnplacedMonitorsOnlyUnderThePointer) {
-  // Monitor A (4 x 3, Left) and B (2 x 2, Right); the 3 x 3 square at (2, 0) is read. In the
-  // grids, 'A' and 'B' name the monitor a pixel comes from, '-' a pixel left white.
+TEST(FrameStore, ReadsThePointersMonitorAndOthersOnlyInTheDesktopsOwnPixels) {
+  // Monitor A (a 4 x 3 picture, Left) and B (2 x 2, Right); the 3 x 3 square at (2, 0) is
+  // read. A monitor's size on the desktop equal to its picture's is scale 1; {x, y, placed,
+  // width, height}. In the grids, 'A' and 'B' name the monitor a pixel comes from, '-' a pixel
+  // left white.
   enum { kNone = -1, kA = 0, kB = 1 };
+  const MonitorOrigin a1{0, 0, true, 4, 3}; // A at scale 1
   const struct {
     const char *what;
     MonitorOrigin a, b;
     int pointerOn; // kNone, or the monitor the pointer is on, at its pixel (1, 1)
     const char *grid[3];
   } cases[] = {
-      {"overlapping, no pointer: the first monitor", {0, 0}, {3, 1}, kNone, {"AA-", "AAB", "AAB"}},
-      {"overlapping, pointer on A", {0, 0}, {3, 1}, kA, {"AA-", "AAB", "AAB"}},
-      {"overlapping, pointer on B: B where both are", {0, 0}, {3, 1}, kB, {"AA-", "ABB", "ABB"}},
-      {"both unplaced, no pointer: nothing",
-       {0, 0, false},
-       {0, 0, false},
-       kNone,
-       {"---", "---", "---"}},
+      {"no pointer yet: nothing", a1, {4, 1, true, 2, 2}, kNone, {"---", "---", "---"}},
+      {"side by side, pointer on B", a1, {4, 1, true, 2, 2}, kB, {"AA-", "AAB", "AAB"}},
+      {"overlapping, pointer on A", a1, {3, 1, true, 2, 2}, kA, {"AA-", "AAB", "AAB"}},
+      {"overlapping, pointer on B: B where both are",
+       a1,
+       {3, 1, true, 2, 2},
+       kB,
+       {"AA-", "ABB", "ABB"}},
+      // Mixed scales: B's picture has twice the pixels of its place on the desktop.
+      {"B scaled, pointer on A: A alone", a1, {3, 1, true, 1, 1}, kA, {"AA-", "AA-", "AA-"}},
+      {"A scaled, pointer on B: B alone",
+       {0, 0, true, 2, 1},
+       {4, 1, true, 2, 2},
+       kB,
+       {"---", "--B", "--B"}},
+      {"no sizes given: the pointer's monitor alone", {0, 0}, {4, 1}, kB, {"---", "--B", "--B"}},
       {"both unplaced, pointer on A: A alone",
-       {0, 0, false},
-       {0, 0, false},
+       {0, 0, false, 4, 3},
+       {0, 0, false, 2, 2},
        kA,
        {"AA-", "AA-", "AA-"}},
       {"both unplaced, pointer on B: B alone",
-       {0, 0, false},
-       {2, 0, false},
+       {0, 0, false, 4, 3},
+       {2, 0, false, 2, 2},
        kB,
        {"BB-", "BB-", "---"}},
-      {"A placed, B unplaced, no pointer: A", {0, 0}, {1, 0, false}, kNone, {"AA-", "AA-", "AA-"}},
-      {"A placed, B unplaced, pointer on B: B, then A",
-       {0, 0},
-       {1, 0, false},
+      {"A placed, B unplaced, pointer on A: A alone",
+       a1,
+       {1, 0, false, 2, 2},
+       kA,
+       {"AA-", "AA-", "AA-"}},
+      {"A placed, B unplaced, pointer on B: B alone",
+       a1,
+       {1, 0, false, 2, 2},
        kB,
-       {"BA-", "BA-", "AA-"}},
+       {"B--", "B--", "---"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     FrameStore store;
     store.Reset({c.a, c.b});
-    store.StoreFrame(kA, Frame(4, 3, kBgrx, Left).View());
-    store.StoreFrame(kB, Frame(2, 2, kRgbx, Right, 12).View());
+    store.StoreFrame(kA, Held(4, 3, kBgrx, Left));
+    store.StoreFrame(kB, Held(2, 2, kRgbx, Right, 12));
     if (c.pointerOn != kNone)
       store.StorePointer(c.pointerOn, 1, 1);
     CaptureBuffer capture(3);
@@ -284,6 +318,7 @@ struct VectorFrame final : HeldFrame {
 TEST(FrameStore, ReadsHeldFramesInPlaceAndLetsGoOfThemWhenTold) {
   FrameStore store;
   store.Reset({{0, 0}, {2, 0}});
+  store.StorePointer(0, 1, 1);
   auto first = std::make_shared<VectorFrame>(2, Rgb(255, 0, 0));
   ASSERT_TRUE(store.StoreFrame(0, first));
   std::weak_ptr<VectorFrame> watch = first;
@@ -330,6 +365,7 @@ TEST(StreamContext, NeverReadsAHeldFrameAfterItWasReplaced) {
   // rewritten.
   FrameStore store;
   store.Reset({{0, 0}});
+  store.StorePointer(0, 0, 0);
   std::shared_ptr<VectorFrame> pool[2];
   for (auto &frame : pool)
     frame = std::make_shared<VectorFrame>(64, Rgb(255, 0, 0));
