@@ -35,8 +35,10 @@ void ScreenSize::HandleEvent(XEvent &event) {
 }
 
 DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size,
-                               std::shared_ptr<PointerFlight> flight)
-    : connection_(connection), size_(size), flight_(std::move(flight)) {}
+                               std::shared_ptr<PointerFlight> flight, ScreenWatch *watch,
+                               bool afresh)
+    : connection_(connection), size_(size), flight_(std::move(flight)), watch_(watch),
+      afresh_(afresh) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   return std::make_unique<CaptureBuffer>(side);
@@ -45,6 +47,22 @@ std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
 void DesktopContext::Expect(const Square &square) {
   expected_ = square;
   snapshot_ = flight_ ? flight_->Pixels(square) : nullptr;
+  if (!watch_)
+    return;
+  // The pointer's answer is in: so is every report of drawing made before it.
+  watch_->Collect();
+  if (!snapshot_ && !afresh_ && (snapshot_ = watch_->Serve(square)))
+    return;
+  if (!snapshot_) {
+    watch_->BeforeRead(square);
+    auto snapshot = std::make_unique<CaptureBuffer>(square.side);
+    if (!Read(*snapshot, square.left, square.top)) {
+      expected_ = {}; // each copy then reads for itself, as without a watch
+      return;
+    }
+    snapshot_ = std::move(snapshot);
+  }
+  watch_->Store(square, *snapshot_);
 }
 
 bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
