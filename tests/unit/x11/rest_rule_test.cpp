@@ -39,8 +39,8 @@ TEST(DamageBox, TouchesWhatItsBoundingBoxCovers) {
        {40, 40, 21},
        true},
       {"empty reports are none", {{20, 20, 0, 5}, {20, 20, 5, 0}}, {10, 10, 21}, false},
-      {"negative places", {{-50, -50, 45, 45}}, {-10, -10, 5}, false},
-      {"negative places, touching", {{-50, -50, 45, 45}}, {-10, -10, 6}, true},
+      {"negative places: the box ends at -6", {{-50, -50, 45, 45}}, {-5, -5, 5}, false},
+      {"negative places, touching", {{-50, -50, 45, 45}}, {-6, -6, 5}, true},
       {"a square of no pixels", {{0, 0, 1024, 768}}, {10, 10, 0}, false},
   };
   for (const TouchCase &c : cases) {
