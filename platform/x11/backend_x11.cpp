@@ -65,7 +65,7 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
     // A still pointer over unchanged pixels needs none read: ask for the pointer alone.
     const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
     if (pixelsLikely)
-      watch->BeforeRead(guess);
+      watch->BeforeRead(guess, session_.pacer.Moving());
     else
       guess = {};
   }
@@ -73,7 +73,8 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
       session_.connection, guess, session_.screenSize.Width(), session_.screenSize.Height());
   flight_ = flight;
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
-                                          std::move(flight), watch, afresh);
+                                          std::move(flight), watch, afresh,
+                                          session_.pacer.Moving());
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {

@@ -113,8 +113,9 @@ std::unique_ptr<CaptureBuffer> ScreenWatch::Serve(const Square &square) const {
   return std::make_unique<CaptureBuffer>(*cached_);
 }
 
-void ScreenWatch::BeforeRead(const Square &square) {
-  if (!available_ || !damaged_.Touches(square))
+void ScreenWatch::BeforeRead(const Square &square, bool changing) {
+  // Unsubtracted, the box still touches the square: nothing read now is served later.
+  if (!available_ || changing || !damaged_.Touches(square))
     return;
   // Emptied on the server before the read is made: drawing after the read is reported anew.
   XDamageSubtract(connection_.Dpy(), damage_, None, None);

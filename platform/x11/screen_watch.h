@@ -33,7 +33,9 @@ public:
   // Whether the square last read is still served.
   bool HoldsLast() const { return Trusted() && cached_ && !damaged_.Touches(cachedSquare_); }
   // Before `square` is read: drawing reported over it must be reported again when it comes.
-  void BeforeRead(const Square &square);
+  // Not while it keeps changing (`changing`): each tick reads it then anyway, and each re-armed
+  // report would only wake the program once more.
+  void BeforeRead(const Square &square, bool changing);
   // `square` as just read; tells the pacer when it differs from the tick before.
   void Store(const Square &square, const CaptureBuffer &pixels);
 

@@ -36,9 +36,9 @@ void ScreenSize::HandleEvent(XEvent &event) {
 
 DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size,
                                std::shared_ptr<PointerFlight> flight, ScreenWatch *watch,
-                               bool afresh)
+                               bool afresh, bool changing)
     : connection_(connection), size_(size), flight_(std::move(flight)), watch_(watch),
-      afresh_(afresh) {}
+      afresh_(afresh), changing_(changing) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   return std::make_unique<CaptureBuffer>(side);
@@ -54,7 +54,7 @@ void DesktopContext::Expect(const Square &square) {
   if (!snapshot_ && !afresh_ && (snapshot_ = watch_->Serve(square)))
     return;
   if (!snapshot_) {
-    watch_->BeforeRead(square);
+    watch_->BeforeRead(square, changing_);
     auto snapshot = std::make_unique<CaptureBuffer>(square.side);
     if (!Read(*snapshot, square.left, square.top)) {
       expected_ = {}; // each copy then reads for itself, as without a watch

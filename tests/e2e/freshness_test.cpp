@@ -23,12 +23,12 @@ using test_support::ChildProcess;
 namespace {
 
 // After the last change it showed: past the program's still period (2 s), so that it rests,
-// and before its first safety look (2 s later), so that only a report can wake it in time.
+// and before its first safety look (2.5 s later), so that only a report can wake it in time.
 constexpr int kRestingMs = 2500;
 // "Within two ticks", with room for a loaded machine: still well below the safety look.
 constexpr double kTicksSeconds = 1.2;
-// The safety look (2 s) with the same room.
-constexpr double kSafetySeconds = 4.0;
+// The safety look (2.5 s) with room for a loaded machine.
+constexpr double kSafetySeconds = 4.5;
 
 constexpr Rgb kFirst = MakeRgb(0xC0, 0x60, 0x30);
 constexpr Rgb kSecond = MakeRgb(0x30, 0x60, 0xC0);

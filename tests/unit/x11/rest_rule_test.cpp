@@ -8,6 +8,7 @@ namespace {
 
 using platform::Square;
 using platform::x11::DamageBox;
+using platform::x11::kSafetyLook;
 using platform::x11::kStillPeriod;
 using platform::x11::Millis;
 using platform::x11::NextTick;
@@ -82,8 +83,8 @@ TEST(RestRule, RestsOnlyAfterAStillPeriodWhereReportsAreTrusted) {
           {100, true, false, true, NextTick::OnGrid},
           {rest - 100, true, false, true, NextTick::OnGrid},
           {rest, true, false, true, NextTick::AfterRest},
-          {rest + 2000, true, false, true, NextTick::AfterRest}, // the safety look: still
-          {rest + 4000, true, true, true, NextTick::OnGrid}},    // it found a warp: awake
+          {rest + kSafetyLook, true, false, true, NextTick::AfterRest},  // the safety look
+          {rest + 2 * kSafetyLook, true, true, true, NextTick::OnGrid}}, // found a warp: awake
          rule, "still, then a change");
     EXPECT_FALSE(rule.Resting());
   }
