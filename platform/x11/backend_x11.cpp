@@ -61,7 +61,7 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
   const bool afresh = session_.pacer.Resting();
   Square guess = guess_;
   if (watch) {
-    watch->Collect();
+    // The loop handled the reports queued before this tick; the rest come with the pointer.
     // A still pointer over unchanged pixels needs none read: ask for the pointer alone.
     const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
     if (pixelsLikely)

@@ -49,11 +49,11 @@ void DesktopContext::Expect(const Square &square) {
   snapshot_ = flight_ ? flight_->Pixels(square) : nullptr;
   if (!watch_)
     return;
-  // The pointer's answer is in: so is every report of drawing made before it.
-  watch_->Collect();
-  if (!snapshot_ && !afresh_ && (snapshot_ = watch_->Serve(square)))
-    return;
   if (!snapshot_) {
+    // The pointer's answer is in: so is every report of drawing made before it.
+    watch_->Collect();
+    if (!afresh_ && (snapshot_ = watch_->Serve(square)))
+      return;
     watch_->BeforeRead(square, changing_);
     auto snapshot = std::make_unique<CaptureBuffer>(square.side);
     if (!Read(*snapshot, square.left, square.top)) {
