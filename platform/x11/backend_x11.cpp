@@ -64,10 +64,12 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
     // The loop handled the reports queued before this tick; the rest come with the pointer.
     // A still pointer over unchanged pixels needs none read: ask for the pointer alone.
     const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
+    if (!pixelsLikely)
+      guess = {};
+    else if (!pointerMoved_ && watch->LastSquare())
+      guess = *watch->LastSquare(); // the pointer likely stayed: no margin for a move
     if (pixelsLikely)
       watch->BeforeRead(guess, session_.pacer.Moving());
-    else
-      guess = {};
   }
   auto flight = std::make_shared<PointerFlight>(
       session_.connection, guess, session_.screenSize.Width(), session_.screenSize.Height());
@@ -92,7 +94,9 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
     flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
   const auto pointer = flight->Pointer();
   if (flight == flight_.lock()) { // this tick's
-    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y)
+    pointerMoved_ =
+        !pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y;
+    if (pointerMoved_)
       session_.pacer.Changed();
     lastPointer_ = pointer;
   }

@@ -5,6 +5,7 @@
 // compositing manager's selection. Drawing is trusted only with no compositing manager: one that
 // paints through OpenGL may draw without a report.
 #include <memory>
+#include <optional>
 
 #include "platform/capture_buffer.h"
 #include "platform/x11/connection.h"
@@ -30,6 +31,10 @@ public:
   void Collect();
   // A copy of `square` as last read, when no drawing touched it since; nullptr otherwise.
   std::unique_ptr<CaptureBuffer> Serve(const Square &square) const;
+  // The square last read, if any.
+  std::optional<Square> LastSquare() const {
+    return cached_ ? std::optional<Square>(cachedSquare_) : std::nullopt;
+  }
   // Whether the square last read is still served.
   bool HoldsLast() const { return Trusted() && cached_ && !damaged_.Touches(cachedSquare_); }
   // Before `square` is read: drawing reported over it must be reported again when it comes.
