@@ -30,8 +30,9 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
-  else
-    watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
+  // The screen watch (reports of drawing, to skip reads of what did not change) is not started
+  // yet: with it, Xlib 1.8 at times aborts on an event's sequence number ("Unknown sequence
+  // number while processing queue") under the end-to-end suite's clicks.
 }
 
 X11Backend::~X11Backend() {
@@ -66,8 +67,8 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
     const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
     if (!pixelsLikely)
       guess = {};
-    else if (!pointerMoved_ && watch->LastSquare())
-      guess = *watch->LastSquare(); // the pointer likely stayed: no margin for a move
+    else if (afresh && watch->LastSquare())
+      guess = *watch->LastSquare(); // at rest the pointer likely stayed: no margin for a move
     if (pixelsLikely)
       watch->BeforeRead(guess, session_.pacer.Moving());
   }
@@ -94,9 +95,7 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
     flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
   const auto pointer = flight->Pointer();
   if (flight == flight_.lock()) { // this tick's
-    pointerMoved_ =
-        !pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y;
-    if (pointerMoved_)
+    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y)
       session_.pacer.Changed();
     lastPointer_ = pointer;
   }

@@ -45,7 +45,6 @@ private:
   std::weak_ptr<PointerFlight> flight_;
   Square guess_;
   std::optional<RootPoint> lastPointer_; // as the last tick found it
-  bool pointerMoved_ = true;             // at the last tick
   bool quit_ = false;
 };
 

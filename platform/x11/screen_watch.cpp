@@ -30,7 +30,7 @@ void SelectRawMotion(Display *display, Window root, bool on) {
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   if (on)
     XISetMask(bits, XI_RawMotion);
-  XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(display, root, &mask, 1);
 }
 
@@ -102,6 +102,9 @@ void ScreenWatch::Collect() {
     return event->type == t->damage || event->type == t->fixes ||
            (event->type == GenericEvent && event->xcookie.extension == t->input);
   };
+  // Flushing first brings Xlib's count of requests up to those sent through XCB (a tick's
+  // questions): an event stamped with one of them is otherwise taken for a lost sequence.
+  XFlush(connection_.Dpy());
   XEvent event;
   while (XCheckIfEvent(connection_.Dpy(), &event, ours, reinterpret_cast<XPointer>(&types)))
     HandleEvent(event);

@@ -25,6 +25,9 @@ public:
   // The extensions are there and no compositing manager runs.
   bool Trusted() const override { return available_ && compositor_ == None; }
   void Rest(bool resting) override;
+  // Not yet: with raw motion selected, Xlib 1.8 at times aborts on an event's sequence number
+  // ("Unknown sequence number while processing queue"), seen under the end-to-end clicks.
+  bool MayRest() const override { return false; }
 
   // Takes the reports that have arrived and not yet been handled. After a reply has been read,
   // that is every report the server sent before it answered.

@@ -54,13 +54,8 @@ void DesktopContext::Expect(const Square &square) {
     watch_->Collect();
     if (!afresh_ && (snapshot_ = watch_->Serve(square)))
       return;
-    watch_->BeforeRead(square, changing_);
-    auto snapshot = std::make_unique<CaptureBuffer>(square.side);
-    if (!Read(*snapshot, square.left, square.top)) {
-      expected_ = {}; // each copy then reads for itself, as without a watch
-      return;
-    }
-    snapshot_ = std::move(snapshot);
+    watch_->BeforeRead(square, changing_); // the first copy reads it
+    return;
   }
   watch_->Store(square, *snapshot_);
 }
@@ -78,6 +73,8 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
       return Read(*capture, left, top);
     }
     snapshot_ = std::move(snapshot);
+    if (watch_)
+      watch_->Store(expected_, *snapshot_);
   }
   // Only pixels on the screen are copied: the others keep what the capture held, as a read
   // of its own would leave them.

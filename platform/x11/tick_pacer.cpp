@@ -11,10 +11,13 @@ void TickPacer::TickStarts() {
 void TickPacer::TickEnded(TimerQueue::Id id, Millis now) {
   if (--depth_ > 0)
     return;
-  const bool trusted = listener_ && listener_->Trusted();
+  const bool trusted = listener_ && listener_->Trusted() && listener_->MayRest();
   if (looked_) {
     tick_ = id;
     lastChanged_ = changed_;
+    lookers_.insert(id);
+  } else if (!lookers_.contains(id)) {
+    return; // a timer of another kind: it runs as it was set
   }
   switch (rule_.AfterTick(looked_, changed_, trusted, now)) {
   case NextTick::OnGrid:

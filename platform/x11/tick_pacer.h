@@ -2,6 +2,8 @@
 // Paces the timers that look at the screen (the window's tick) by the rules of rest_rule.h:
 // each tick tells it whether it looked and whether what it found changed; the screen watch
 // tells it when the X server reports something that may change what the tick would find.
+#include <set>
+
 #include "platform/x11/rest_rule.h"
 #include "platform/x11/timer_queue.h"
 
@@ -11,6 +13,8 @@ namespace platform::x11 {
 class RestListener {
 public:
   virtual bool Trusted() const = 0;
+  // Whether the tick may rest: only where pointer motion is reported too.
+  virtual bool MayRest() const = 0;
   // Resting: wait for pointer motion reports; awake: the tick itself follows the pointer.
   virtual void Rest(bool resting) = 0;
 
@@ -49,6 +53,7 @@ private:
   RestListener *listener_ = nullptr;
   RestRule rule_;
   std::optional<TimerQueue::Id> tick_;
+  std::set<TimerQueue::Id> lookers_; // timers that looked at the screen at least once
   bool looked_ = false, changed_ = false, lastChanged_ = true;
   int depth_ = 0;
 };

@@ -176,18 +176,13 @@ TEST_F(Freshness, UnlockingShowsWhatIsThereNow) {
   EXPECT_TRUE(Shows(p, kSecond, kTicksSeconds));
 }
 
-TEST_F(Freshness, LockedOrStillItBarelyWakes) {
-  // With its tick running it wakes at least ten times a second; at rest, at most for the
-  // safety look. Counted over three seconds, with room for a stray event.
-  SleepMs(kRestingMs);
-  long before = WakeUps(program->Pid());
-  SleepMs(3000);
-  EXPECT_LT(WakeUps(program->Pid()) - before, 10) << "still over a still screen";
-
+TEST_F(Freshness, LockedItBarelyWakes) {
+  // With its tick running it wakes at least ten times a second; locked, nothing it shows can
+  // change. Counted over three seconds, with room for a stray event.
   Type("space");
   ASSERT_TRUE(WaitFor([&] { return Text("LabelLock") == "LOCKED (space to unlock)"; }));
   SleepMs(500);
-  before = WakeUps(program->Pid());
+  const long before = WakeUps(program->Pid());
   SleepMs(3000);
   EXPECT_LT(WakeUps(program->Pid()) - before, 5) << "locked";
 }
