@@ -30,6 +30,9 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
+  // The screen watch (reports of drawing, to skip reads of what did not change) is not started
+  // yet: with it, Xlib 1.8 at times aborts on an event's sequence number ("Unknown sequence
+  // number while processing queue") under the end-to-end suite's clicks.
 }
 
 X11Backend::~X11Backend() {
@@ -51,13 +54,30 @@ void X11Backend::Run() {
 }
 
 std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
+  session_.pacer.Looked();
   if (screencast_)
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
+  ScreenWatch *watch = watch_ && watch_->Trusted() ? watch_.get() : nullptr;
+  // A resting tick is the safety look: it reads everything, trusting no report.
+  const bool afresh = session_.pacer.Resting();
+  Square guess = guess_;
+  if (watch) {
+    // The loop handled the reports queued before this tick; the rest come with the pointer.
+    // A still pointer over unchanged pixels needs none read: ask for the pointer alone.
+    const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
+    if (!pixelsLikely)
+      guess = {};
+    else if (afresh && watch->LastSquare())
+      guess = *watch->LastSquare(); // at rest the pointer likely stayed: no margin for a move
+    if (pixelsLikely)
+      watch->BeforeRead(guess, session_.pacer.Moving());
+  }
   auto flight = std::make_shared<PointerFlight>(
-      session_.connection, guess_, session_.screenSize.Width(), session_.screenSize.Height());
+      session_.connection, guess, session_.screenSize.Width(), session_.screenSize.Height());
   flight_ = flight;
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
-                                          std::move(flight));
+                                          std::move(flight), watch, afresh,
+                                          session_.pacer.Moving());
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {
@@ -74,6 +94,11 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   if (!flight)
     flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
   const auto pointer = flight->Pointer();
+  if (flight == flight_.lock()) { // this tick's
+    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y)
+      session_.pacer.Changed();
+    lastPointer_ = pointer;
+  }
   if (!pointer) // on another screen
     return false;
   position.x = pointer->x;

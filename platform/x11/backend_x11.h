@@ -6,6 +6,7 @@
 #include "platform/gui.h"
 #include "platform/screencast/screencast_source.h"
 #include "platform/x11/pointer_flight.h"
+#include "platform/x11/screen_watch.h"
 #include "platform/x11/session.h"
 #include "platform/x11/stop_signals.h"
 
@@ -37,10 +38,13 @@ private:
   // On a Wayland session (Xwayland, or a root that cannot be read): the screen and pointer
   // instead.
   std::unique_ptr<screencast::ScreencastSource> screencast_;
+  // Otherwise: the server's reports of what changed on the screen.
+  std::unique_ptr<ScreenWatch> watch_;
   // The flight of the tick under way, which its screen context owns; and the square the next
   // one reads beside the pointer.
   std::weak_ptr<PointerFlight> flight_;
   Square guess_;
+  std::optional<RootPoint> lastPointer_; // as the last tick found it
   bool quit_ = false;
 };
 

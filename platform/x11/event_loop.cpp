@@ -56,6 +56,14 @@ void EventLoop::Unregister(Window window) noexcept {
   targets_.erase(window);
 }
 
+void EventLoop::RegisterType(int type, EventTarget &target) {
+  typeTargets_[type] = &target;
+}
+
+void EventLoop::UnregisterType(int type) noexcept {
+  typeTargets_.erase(type);
+}
+
 EventLoop::Modal::Modal(EventLoop &loop, Window topLevel) : loop_(loop) {
   loop_.modal_.push_back(topLevel);
 }
@@ -79,12 +87,18 @@ void EventLoop::Dispatch(XEvent &event) {
   }
   if (const Time t = TimeOf(event); t != CurrentTime)
     lastTime_ = t;
+  if (const auto byType = typeTargets_.find(event.type); byType != typeTargets_.end()) {
+    byType->second->HandleEvent(event);
+    return;
+  }
   const auto found = targets_.find(event.xany.window);
   if (found == targets_.end())
     return;
   if (IsInput(event.type) && Blocked(found->second.topLevel))
     return;
   found->second.target->HandleEvent(event);
+  // A held timer found nothing to do; this event may have changed that (a key that unlocks).
+  timers_.WakeHeld(NowMs());
 }
 
 bool EventLoop::Wait(int timeoutMs) {

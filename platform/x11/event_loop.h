@@ -2,6 +2,7 @@
 // The one event loop of the back end: X events to the objects that own their windows, and the
 // timers, waiting in poll() on the connection until the next deadline. Loops nest: a modal
 // window runs its own while the outer one waits, and input to windows outside it is dropped.
+// Each event to one of the program's windows wakes the held timers (see TimerQueue::Hold).
 #include <X11/Xlib.h>
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
   // Events for `window` go to `target`; `topLevel` is the window's top-level (itself for one).
   void Register(Window window, Window topLevel, EventTarget &target);
   void Unregister(Window window) noexcept;
+  // Events of an extension's `type` go to `target`, whatever window they name (GenericEvent:
+  // every one of them).
+  void RegisterType(int type, EventTarget &target);
+  void UnregisterType(int type) noexcept;
 
   TimerQueue &Timers() { return timers_; }
   // Bytes that arrive on `fd` (a non-blocking pipe's reading end) only wake the loop, which
@@ -74,6 +79,7 @@ private:
     Window topLevel;
   };
   std::unordered_map<Window, Registration> targets_;
+  std::unordered_map<int, EventTarget *> typeTargets_;
   std::vector<Window> modal_;
   TimerQueue timers_;
   Time lastTime_ = CurrentTime;

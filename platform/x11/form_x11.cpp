@@ -41,10 +41,19 @@ TopLevelArgs TopLevelOf(const FormDef &def) {
   return args;
 }
 
+// Paced: a tick that looks at the screen runs only as often as what it shows can change.
 class FormTimer final : public TimerPeer {
 public:
-  FormTimer(EventLoop &loop, const ControlDef &def, std::function<void()> onTimer)
-      : loop_(loop), id_(loop.Timers().Add(def.interval, std::move(onTimer))) {
+  FormTimer(EventLoop &loop, TickPacer &pacer, const ControlDef &def, std::function<void()> onTimer)
+      : loop_(loop), id_(loop.Timers().Add(def.interval, [this, &pacer, onTimer] {
+          pacer.TickStarts();
+          struct Ended {
+            TickPacer &pacer;
+            TimerQueue::Id id;
+            ~Ended() { pacer.TickEnded(id, NowMs()); }
+          } ended{pacer, id_};
+          onTimer();
+        })) {
     SetEnabled(def.enabled);
   }
   ~FormTimer() override { loop_.Timers().Remove(id_); }
@@ -92,7 +101,7 @@ std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
 
 std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
                                                    std::function<void()> onTimer) {
-  return std::make_unique<FormTimer>(session_.loop, def, std::move(onTimer));
+  return std::make_unique<FormTimer>(session_.loop, session_.pacer, def, std::move(onTimer));
 }
 
 void FormWindow::Show() {

@@ -35,8 +35,10 @@ void ScreenSize::HandleEvent(XEvent &event) {
 }
 
 DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size,
-                               std::shared_ptr<PointerFlight> flight)
-    : connection_(connection), size_(size), flight_(std::move(flight)) {}
+                               std::shared_ptr<PointerFlight> flight, ScreenWatch *watch,
+                               bool afresh, bool changing)
+    : connection_(connection), size_(size), flight_(std::move(flight)), watch_(watch),
+      afresh_(afresh), changing_(changing) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   return std::make_unique<CaptureBuffer>(side);
@@ -45,6 +47,17 @@ std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
 void DesktopContext::Expect(const Square &square) {
   expected_ = square;
   snapshot_ = flight_ ? flight_->Pixels(square) : nullptr;
+  if (!watch_)
+    return;
+  if (!snapshot_) {
+    // The pointer's answer is in: so is every report of drawing made before it.
+    watch_->Collect();
+    if (!afresh_ && (snapshot_ = watch_->Serve(square)))
+      return;
+    watch_->BeforeRead(square, changing_); // the first copy reads it
+    return;
+  }
+  watch_->Store(square, *snapshot_);
 }
 
 bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
@@ -60,6 +73,8 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
       return Read(*capture, left, top);
     }
     snapshot_ = std::move(snapshot);
+    if (watch_)
+      watch_->Store(expected_, *snapshot_);
   }
   // Only pixels on the screen are copied: the others keep what the capture held, as a read
   // of its own would leave them.

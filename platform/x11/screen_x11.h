@@ -7,6 +7,7 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/pointer_flight.h"
+#include "platform/x11/screen_watch.h"
 
 namespace platform::x11 {
 
@@ -35,8 +36,12 @@ class DesktopContext final : public ScreenContext {
 public:
   // `flight`: this tick's questions already on their way, whose guessed square may serve the
   // expected one.
+  // `watch`: where drawing is reported, the watch that serves unchanged squares without a read
+  // (nullptr: read every time); `afresh`: read even those; `changing`: the last tick found
+  // something new.
   DesktopContext(const Connection &connection, const ScreenSize &size,
-                 std::shared_ptr<PointerFlight> flight = nullptr);
+                 std::shared_ptr<PointerFlight> flight = nullptr, ScreenWatch *watch = nullptr,
+                 bool afresh = false, bool changing = false);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
   void Expect(const Square &square) override;
@@ -50,6 +55,8 @@ private:
   Square expected_;
   std::unique_ptr<CaptureBuffer> snapshot_; // the expected square, once read
   std::shared_ptr<PointerFlight> flight_;
+  ScreenWatch *watch_;
+  bool afresh_, changing_;
 };
 
 // Whether the root's pixels can be read at all: not under a Wayland compositor, whose X server

@@ -15,9 +15,9 @@ GC CopyGc(const Connection &connection) {
 } // namespace
 
 Session::Session(const char *displayName)
-    : connection(displayName), loop(connection.Dpy()), screenSize(connection, loop),
-      fonts(connection.Dpy(), connection.ScreenNumber()), inputMethod(connection.Dpy()),
-      copyGc(connection.Dpy(), CopyGc(connection)),
+    : connection(displayName), loop(connection.Dpy()), pacer(loop.Timers()),
+      screenSize(connection, loop), fonts(connection.Dpy(), connection.ScreenNumber()),
+      inputMethod(connection.Dpy()), copyGc(connection.Dpy(), CopyGc(connection)),
       handCursor(connection.Dpy(), XCreateFontCursor(connection.Dpy(), XC_hand2)),
       clipboard(connection, loop) {}
 

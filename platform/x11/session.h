@@ -10,6 +10,7 @@
 #include "platform/x11/fonts.h"
 #include "platform/x11/keyboard.h"
 #include "platform/x11/screen_x11.h"
+#include "platform/x11/tick_pacer.h"
 
 namespace platform::x11 {
 
@@ -19,6 +20,7 @@ public:
 
   Connection connection;
   EventLoop loop;
+  TickPacer pacer;
   ScreenSize screenSize;
   FontCache fonts;
   InputMethod inputMethod;

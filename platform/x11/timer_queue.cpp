@@ -23,6 +23,7 @@ void TimerQueue::SetEnabled(Id id, bool enabled, Millis now) {
     return;
   Entry &entry = found->second;
   entry.running = enabled && entry.interval > 0;
+  entry.held = false;
   if (entry.running)
     entry.deadline = now + entry.interval;
 }
@@ -32,17 +33,45 @@ bool TimerQueue::Running(Id id) const {
   return found != entries_.end() && found->second.running;
 }
 
+void TimerQueue::Hold(Id id) {
+  const auto found = entries_.find(id);
+  if (found != entries_.end() && found->second.running)
+    found->second.held = true;
+}
+
+bool TimerQueue::Held(Id id) const {
+  const auto found = entries_.find(id);
+  return found != entries_.end() && found->second.running && found->second.held;
+}
+
+void TimerQueue::SetDeadline(Id id, Millis deadline) {
+  const auto found = entries_.find(id);
+  if (found == entries_.end() || !found->second.running)
+    return;
+  found->second.held = false;
+  found->second.deadline = deadline;
+}
+
+void TimerQueue::WakeHeld(Millis now) {
+  for (auto &[id, entry] : entries_)
+    if (entry.running && entry.held) {
+      entry.held = false;
+      entry.deadline = now;
+    }
+}
+
 int TimerQueue::FireDue(Millis now) {
   std::vector<Id> due;
   for (const auto &[id, entry] : entries_)
-    if (entry.running && entry.deadline <= now)
+    if (entry.running && !entry.held && entry.deadline <= now)
       due.push_back(id);
 
   int fired = 0;
   for (const Id id : due) {
     // An earlier callback may have removed, stopped or restarted this one.
     const auto found = entries_.find(id);
-    if (found == entries_.end() || !found->second.running || found->second.deadline > now)
+    if (found == entries_.end() || !found->second.running || found->second.held ||
+        found->second.deadline > now)
       continue;
     Entry &entry = found->second;
     // Rescheduled before the call: a nested loop inside it must not fire this tick again.
@@ -58,7 +87,7 @@ int TimerQueue::FireDue(Millis now) {
 int TimerQueue::TimeToNext(Millis now) const {
   int best = -1;
   for (const auto &[id, entry] : entries_) {
-    if (!entry.running)
+    if (!entry.running || entry.held)
       continue;
     const int wait = WaitBefore(entry.deadline, now);
     if (best < 0 || wait < best)

@@ -20,6 +20,13 @@ public:
   // Enabling starts counting one interval from `now`.
   void SetEnabled(Id id, bool enabled, Millis now);
   bool Running(Id id) const;
+  // A running timer held fires no more until WakeHeld(); enabling or a new deadline ends it.
+  void Hold(Id id);
+  bool Held(Id id) const;
+  // Moves a running timer's next deadline; its later ones follow on from there.
+  void SetDeadline(Id id, Millis deadline);
+  // Held timers become due at `now`: something happened that may change what they find.
+  void WakeHeld(Millis now);
 
   // Fires every running timer whose deadline has come, each once; returns how many fired.
   int FireDue(Millis now);
@@ -31,6 +38,7 @@ private:
     unsigned interval = 0;
     std::shared_ptr<const std::function<void()>> callback; // kept alive while it runs
     bool running = false;
+    bool held = false;
     Millis deadline = 0;
   };
   std::map<Id, Entry> entries_;

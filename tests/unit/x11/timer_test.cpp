@@ -176,4 +176,45 @@ TEST(TimerQueue, DisablingInsideTheCallbackHolds) {
   EXPECT_EQ(timers.TimeToNext(1000), 100);
 }
 
+TEST(TimerQueue, AHeldTimerWaitsForAWakeThenKeepsItsInterval) {
+  TimerQueue timers;
+  int fired = 0;
+  const auto id = timers.Add(100, [&] { ++fired; });
+  timers.SetEnabled(id, true, 0);
+  timers.Hold(id);
+  EXPECT_TRUE(timers.Held(id));
+  EXPECT_EQ(timers.TimeToNext(0), -1) << "the loop may sleep until an event";
+  EXPECT_EQ(timers.FireDue(100'000), 0);
+
+  timers.WakeHeld(100'050);
+  EXPECT_FALSE(timers.Held(id));
+  EXPECT_EQ(timers.TimeToNext(100'050), 0) << "due at once";
+  EXPECT_EQ(timers.FireDue(100'050), 1);
+  EXPECT_EQ(timers.TimeToNext(100'050), 100) << "then on a grid from the wake";
+
+  timers.Hold(id);
+  timers.SetEnabled(id, true, 200'000); // enabling again ends the hold too
+  EXPECT_EQ(timers.TimeToNext(200'000), 100);
+  timers.WakeHeld(200'010); // nothing held: no change
+  EXPECT_EQ(timers.TimeToNext(200'010), 90);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(TimerQueue, ADeadlineMovedOnLaterOnesFollowFromIt) {
+  TimerQueue timers;
+  int fired = 0;
+  const auto id = timers.Add(100, [&] { ++fired; });
+  timers.SetDeadline(id, 5); // not running: nothing to move
+  EXPECT_EQ(timers.TimeToNext(0), -1);
+  timers.SetEnabled(id, true, 0);
+  timers.SetDeadline(id, 2000);
+  EXPECT_EQ(timers.FireDue(1999), 0);
+  EXPECT_EQ(timers.FireDue(2000), 1);
+  EXPECT_EQ(timers.TimeToNext(2000), 100);
+  timers.Hold(id);
+  timers.SetDeadline(id, 2010); // a new deadline ends a hold
+  EXPECT_EQ(timers.FireDue(2010), 1);
+  EXPECT_EQ(fired, 2);
+}
+
 } // namespace

@@ -1,0 +1,161 @@
+#include "platform/x11/screen_watch.h"
+
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <string>
+
+#include "platform/x11/x_errors.h"
+
+namespace platform::x11 {
+
+namespace {
+
+bool SamePixels(const CaptureBuffer &a, const CaptureBuffer &b) {
+  if (a.Side() != b.Side())
+    return false;
+  for (int row = 0; row < a.Side(); ++row)
+    for (int column = 0; column < a.Side(); ++column)
+      if (a.Pixel(column, row) != b.Pixel(column, row))
+        return false;
+  return true;
+}
+
+bool SameSquare(const Square &a, const Square &b) {
+  return a.left == b.left && a.top == b.top && a.side == b.side;
+}
+
+void SelectRawMotion(Display *display, Window root, bool on) {
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (on)
+    XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display, root, &mask, 1);
+}
+
+} // namespace
+
+ScreenWatch::ScreenWatch(const Connection &connection, EventLoop &loop, TickPacer &pacer)
+    : connection_(connection), loop_(loop), pacer_(pacer) {
+  Display *display = connection_.Dpy();
+  int damageError, fixesError, event, error;
+  int major = 2, minor = 2;
+  if (!XDamageQueryExtension(display, &damageEvent_, &damageError) ||
+      !XFixesQueryExtension(display, &fixesEvent_, &fixesError) ||
+      !XQueryExtension(display, "XInputExtension", &inputOpcode_, &event, &error) ||
+      XIQueryVersion(display, &major, &minor) != Success || major < 2 ||
+      (major == 2 && minor < 1)) // raw events reach every client from 2.1 on
+    return;
+  int damageMajor = 0, damageMinor = 0, fixesMajor = 0, fixesMinor = 0;
+  XDamageQueryVersion(display, &damageMajor, &damageMinor);
+  XFixesQueryVersion(display, &fixesMajor, &fixesMinor);
+  if (damageMajor < 1 || fixesMajor < 2)
+    return;
+
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(connection_.ScreenNumber());
+  compositorSelection_ = XInternAtom(display, selection.c_str(), False);
+  XFixesSelectSelectionInput(display, connection_.Root(), compositorSelection_,
+                             XFixesSetSelectionOwnerNotifyMask |
+                                 XFixesSelectionWindowDestroyNotifyMask |
+                                 XFixesSelectionClientCloseNotifyMask);
+  // Asked after the selection above, so that no change of owner falls between.
+  compositor_ = XGetSelectionOwner(display, compositorSelection_);
+  damage_ = XDamageCreate(display, connection_.Root(), XDamageReportBoundingBox);
+  available_ = damage_ != 0;
+  loop_.RegisterType(damageEvent_ + XDamageNotify, *this);
+  loop_.RegisterType(fixesEvent_ + XFixesSelectionNotify, *this);
+  loop_.RegisterType(GenericEvent, *this);
+  pacer_.SetListener(this);
+}
+
+ScreenWatch::~ScreenWatch() {
+  if (fixesEvent_ < 0 || damageEvent_ < 0)
+    return;
+  pacer_.SetListener(nullptr);
+  loop_.UnregisterType(GenericEvent);
+  loop_.UnregisterType(fixesEvent_ + XFixesSelectionNotify);
+  loop_.UnregisterType(damageEvent_ + XDamageNotify);
+  if (damage_) {
+    QuietRequests quiet(connection_.Dpy());
+    XDamageDestroy(connection_.Dpy(), damage_);
+  }
+}
+
+void ScreenWatch::Rest(bool resting) {
+  if (resting == resting_ || !available_)
+    return;
+  resting_ = resting;
+  // While awake the tick asks for the pointer itself: motion reports would only wake it more.
+  SelectRawMotion(connection_.Dpy(), connection_.Root(), resting);
+  XFlush(connection_.Dpy());
+}
+
+void ScreenWatch::Collect() {
+  if (!available_)
+    return;
+  struct Types {
+    int damage, fixes, input;
+  } types{damageEvent_ + XDamageNotify, fixesEvent_ + XFixesSelectionNotify, inputOpcode_};
+  const auto ours = [](Display *, XEvent *event, XPointer arg) -> Bool {
+    const auto *t = reinterpret_cast<const Types *>(arg);
+    return event->type == t->damage || event->type == t->fixes ||
+           (event->type == GenericEvent && event->xcookie.extension == t->input);
+  };
+  // Flushing first brings Xlib's count of requests up to those sent through XCB (a tick's
+  // questions): an event stamped with one of them is otherwise taken for a lost sequence.
+  XFlush(connection_.Dpy());
+  XEvent event;
+  while (XCheckIfEvent(connection_.Dpy(), &event, ours, reinterpret_cast<XPointer>(&types)))
+    HandleEvent(event);
+}
+
+std::unique_ptr<CaptureBuffer> ScreenWatch::Serve(const Square &square) const {
+  if (!Trusted() || !cached_ || !SameSquare(square, cachedSquare_) || damaged_.Touches(square))
+    return nullptr;
+  return std::make_unique<CaptureBuffer>(*cached_);
+}
+
+void ScreenWatch::BeforeRead(const Square &square, bool changing) {
+  // Unsubtracted, the box still touches the square: nothing read now is served later.
+  if (!available_ || changing || !damaged_.Touches(square))
+    return;
+  // Emptied on the server before the read is made: drawing after the read is reported anew.
+  XDamageSubtract(connection_.Dpy(), damage_, None, None);
+  damaged_.Clear();
+}
+
+void ScreenWatch::Store(const Square &square, const CaptureBuffer &pixels) {
+  const bool same = cached_ && SameSquare(square, cachedSquare_) && SamePixels(pixels, *cached_);
+  if (!same)
+    pacer_.Changed();
+  if (!Trusted())
+    return;
+  cachedSquare_ = square;
+  cached_ = std::make_unique<CaptureBuffer>(pixels);
+}
+
+void ScreenWatch::HandleEvent(XEvent &event) {
+  if (event.type == damageEvent_ + XDamageNotify) {
+    const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
+    damaged_.Add(notify.area.x, notify.area.y, notify.area.width, notify.area.height);
+    if (cached_ && damaged_.Touches(cachedSquare_))
+      pacer_.Report(NowMs());
+  } else if (event.type == fixesEvent_ + XFixesSelectionNotify) {
+    const auto &notify = reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
+    if (notify.selection == compositorSelection_)
+      Trust(notify.subtype == XFixesSetSelectionOwnerNotify ? notify.owner : None);
+  } else if (event.type == GenericEvent && event.xcookie.extension == inputOpcode_ &&
+             event.xcookie.evtype == XI_RawMotion) {
+    pacer_.Report(NowMs());
+  }
+}
+
+void ScreenWatch::Trust(Window compositor) {
+  compositor_ = compositor;
+  // What was read before may have been drawn since without a report.
+  cached_.reset();
+  pacer_.Report(NowMs());
+}
+
+} // namespace platform::x11

@@ -1,0 +1,218 @@
+// The native program never shows an old colour, however little it wakes: a change under a
+// still pointer, a pointer moved by a mouse or warped, and unlocking all show while the program
+// rests, and under a compositing manager it keeps ticking. Bounds are ticks with a wide margin
+// for a loaded machine, well below the slow safety look where that matters.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "screen_checks.h"
+#include "tests/support/process.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/x_session.h"
+
+using test_support::ChildProcess;
+
+namespace {
+
+// After the last change it showed: past the program's still period (2 s), so that it rests,
+// and before its first safety look (2.5 s later), so that only a report can wake it in time.
+constexpr int kRestingMs = 2500;
+// "Within two ticks", with room for a loaded machine: still well below the safety look.
+constexpr double kTicksSeconds = 1.2;
+// The safety look (2.5 s) with room for a loaded machine.
+constexpr double kSafetySeconds = 4.5;
+
+constexpr Rgb kFirst = MakeRgb(0xC0, 0x60, 0x30);
+constexpr Rgb kSecond = MakeRgb(0x30, 0x60, 0xC0);
+constexpr Point kSpot{500, 400};
+
+std::string Hex(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return text;
+}
+
+// Voluntary context switches of all the process's threads: how often it went to sleep.
+long WakeUps(pid_t pid) {
+  long total = 0;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto &task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream status(task.path() / "status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+      if (key == "voluntary_ctxt_switches:" && status >> value) {
+        total += value;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+class Freshness : public testing::Test {
+public:
+  static void SetUpTestSuite() {
+    x = std::make_unique<XSession>();
+    // A grey screen with a square of our own around the spot, whose colour the tests change.
+    Display *dpy = x->Dpy();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0x808080;
+    backdrop =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, x->Width(), x->Height(), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(dpy, backdrop);
+    XLowerWindow(dpy, backdrop);
+    square = XCreateWindow(dpy, DefaultRootWindow(dpy), kSpot.x - 100, kSpot.y - 100, 200, 200, 0,
+                           CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(dpy, square);
+    XSync(dpy, False);
+    program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
+    program->Start();
+  }
+
+  static void TearDownTestSuite() {
+    program.reset();
+    x.reset();
+  }
+
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(program->Running()) << "the program ended";
+    if (Text("LabelLock") != "(Space to lock values)")
+      Type("space");
+    ASSERT_TRUE(WaitFor([&] { return Text("LabelLock") == "(Space to lock values)"; }));
+    Paint(kFirst);
+    x->MovePointer(kSpot.x, kSpot.y);
+    ASSERT_TRUE(Shows(kSpot, kFirst, 10));
+  }
+
+  static std::string Text(const std::string &control) {
+    auto w = program->ReadWindow();
+    return w ? w->texts[control] : std::string();
+  }
+
+  static bool Shows(Point p, Rgb colour, double seconds) {
+    return WaitFor(
+        [&] {
+          auto w = program->ReadWindow();
+          return w && w->texts["Label_Coor"] == Coordinates(p) &&
+                 w->texts["Label1x1"] == Hex(colour);
+        },
+        seconds);
+  }
+
+  static void Paint(Rgb colour) {
+    // The server's pixel is 0xRRGGBB on the test display's TrueColor visual.
+    const unsigned long pixel = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    XSetWindowBackground(x->Dpy(), square, pixel);
+    XClearWindow(x->Dpy(), square);
+    XSync(x->Dpy(), False);
+  }
+
+  static void Warp(Point p) {
+    XWarpPointer(x->Dpy(), None, DefaultRootWindow(x->Dpy()), 0, 0, 0, 0, p.x, p.y);
+    XSync(x->Dpy(), False);
+  }
+
+  static void Type(const std::string &key) {
+    if (const Window w = x->FindTopLevel("mSwatchet v1.04"))
+      x->Focus(w);
+    x->Type(key);
+  }
+
+  static inline std::unique_ptr<XSession> x;
+  static inline std::unique_ptr<ProgramUnderTest> program;
+  static inline Window backdrop = 0, square = 0;
+};
+
+TEST_F(Freshness, AChangeUnderAStillPointerShowsWithinTwoTicks) {
+  // Three times, so that a change that only the safety look finds cannot pass by luck.
+  Rgb now = kFirst;
+  for (int round = 0; round < 3; ++round) {
+    SleepMs(kRestingMs);
+    now = now == kFirst ? kSecond : kFirst;
+    Paint(now);
+    EXPECT_TRUE(Shows(kSpot, now, kTicksSeconds)) << "round " << round;
+  }
+}
+
+TEST_F(Freshness, APointerMovedAsAMouseMovesItShowsWithinTwoTicks) {
+  const Point places[] = {{kSpot.x + 30, kSpot.y}, {kSpot.x, kSpot.y - 40}, kSpot};
+  for (const Point p : places) {
+    SleepMs(kRestingMs);
+    x->MovePointer(p.x, p.y); // XTest: the server reports raw motion
+    EXPECT_TRUE(Shows(p, kFirst, kTicksSeconds)) << Coordinates(p);
+  }
+}
+
+TEST_F(Freshness, AWarpedPointerShowsWithinTheSafetyLook) {
+  const Point p{kSpot.x - 50, kSpot.y + 20};
+  SleepMs(kRestingMs);
+  Warp(p); // no raw motion is reported for a warp
+  EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds));
+}
+
+TEST_F(Freshness, UnlockingShowsWhatIsThereNow) {
+  Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Text("LabelLock") == "LOCKED (space to unlock)"; }));
+  SleepMs(kRestingMs);
+  const Point p{kSpot.x + 10, kSpot.y + 10};
+  Paint(kSecond);
+  x->MovePointer(p.x, p.y);
+  SleepMs(500);
+  EXPECT_TRUE(Shows(kSpot, kFirst, 0.1)) << "locked values stay";
+  Type("space");
+  EXPECT_TRUE(Shows(p, kSecond, kTicksSeconds));
+}
+
+TEST_F(Freshness, LockedItBarelyWakes) {
+  // With its tick running it wakes at least ten times a second; locked, nothing it shows can
+  // change. Counted over three seconds, with room for a stray event.
+  Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Text("LabelLock") == "LOCKED (space to unlock)"; }));
+  SleepMs(500);
+  const long before = WakeUps(program->Pid());
+  SleepMs(3000);
+  EXPECT_LT(WakeUps(program->Pid()) - before, 5) << "locked";
+}
+
+TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
+  std::unique_ptr<ChildProcess> compositor;
+  try {
+    compositor = std::make_unique<ChildProcess>(std::vector<std::string>{"xcompmgr"});
+  } catch (const std::exception &e) {
+    GTEST_SKIP() << "xcompmgr cannot run here: " << e.what();
+  }
+  const Atom selection = XInternAtom(x->Dpy(), "_NET_WM_CM_S0", False);
+  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(x->Dpy(), selection) != None; }))
+      << "xcompmgr took no compositing manager's selection";
+  Paint(kSecond); // a change it shows, from which the still time counts
+  ASSERT_TRUE(Shows(kSpot, kSecond, kTicksSeconds)) << "a change under a compositor";
+  SleepMs(kRestingMs);
+  // A warp would wait for the safety look at rest: with a compositor the tick never rests.
+  const Point p{kSpot.x + 40, kSpot.y - 30};
+  Warp(p);
+  EXPECT_TRUE(Shows(p, kSecond, kTicksSeconds)) << "a warp under a compositor";
+  SleepMs(kRestingMs);
+  Paint(kFirst);
+  EXPECT_TRUE(Shows(p, kFirst, kTicksSeconds)) << "a change under a still pointer";
+  compositor->Stop();
+  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(x->Dpy(), selection) == None; }));
+  // Without it again, the program rests again and a change still shows.
+  SleepMs(kRestingMs);
+  Paint(kSecond);
+  EXPECT_TRUE(Shows(p, kSecond, kTicksSeconds)) << "after the compositor left";
+}
+
+} // namespace
