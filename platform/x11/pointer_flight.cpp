@@ -39,10 +39,6 @@ PointerFlight::PointerFlight(const Connection &connection, const Square &guess, 
         static_cast<std::int16_t>(area_->sourceX), static_cast<std::int16_t>(area_->sourceY),
         static_cast<std::uint16_t>(area_->width), static_cast<std::uint16_t>(area_->height), ~0u);
   xcb_flush(xcb_);
-  // Xlib learns of requests sent through XCB only when it next takes the connection: until then
-  // an event stamped with one of these (drawing reported meanwhile) is taken for a lost sequence
-  // and aborts the process. Taken now, its count is up to date.
-  XFlush(connection_.Dpy());
 }
 
 PointerFlight::~PointerFlight() {
