@@ -101,17 +101,43 @@ void EventLoop::Dispatch(XEvent &event) {
   timers_.WakeHeld(NowMs());
 }
 
+void EventLoop::AddPartner(PollPartner &partner) {
+  partners_.push_back(&partner);
+}
+
+void EventLoop::RemovePartner(PollPartner &partner) noexcept {
+  partners_.erase(std::remove(partners_.begin(), partners_.end(), &partner), partners_.end());
+}
+
 bool EventLoop::Wait(int timeoutMs) {
-  pollfd fds[] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  pollFds_.assign({{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}});
+  // A partner may leave (or another join) while one dispatches: work on a copy.
+  const std::vector<PollPartner *> partners = partners_;
+  std::vector<std::size_t> starts;
+  for (PollPartner *partner : partners) {
+    starts.push_back(pollFds_.size());
+    const int wanted = partner->Prepare(pollFds_);
+    if (wanted >= 0)
+      timeoutMs = timeoutMs < 0 ? wanted : std::min(timeoutMs, wanted);
+  }
   // Interrupted or not, the caller looks at the queue and the clock again. poll() skips a
   // negative descriptor.
-  const int ready = poll(fds, 2, timeoutMs);
-  if (ready > 0 && (fds[1].revents & POLLIN)) {
+  const int ready = poll(pollFds_.data(), pollFds_.size(), timeoutMs);
+  if (ready > 0 && (pollFds_[1].revents & POLLIN)) {
     char drained[64];
     while (read(wakeFd_, drained, sizeof drained) > 0) {
     }
   }
-  return ready != 0;
+  // Copied: a partner's dispatch may run a nested loop that waits with pollFds_ again.
+  const std::vector<pollfd> results = pollFds_;
+  for (std::size_t i = 0; i < partners.size(); ++i) {
+    if (std::find(partners_.begin(), partners_.end(), partners[i]) == partners_.end())
+      continue;
+    const std::size_t end = i + 1 < partners.size() ? starts[i + 1] : results.size();
+    partners[i]->Dispatch(results.data() + starts[i], end - starts[i]);
+  }
+  // A partner's work may have queued X events or made requests: look again.
+  return ready != 0 || !partners.empty();
 }
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {
@@ -138,6 +164,9 @@ bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &optio
     if (options.until && now >= *options.until)
       return false;
     if (XPending(display_) > 0) {
+      // A busy connection must not starve the partners: they get a round that does not wait.
+      if (!partners_.empty())
+        Wait(0);
       look = true;
       continue;
     }

@@ -4,7 +4,9 @@
 // window runs its own while the outer one waits, and input to windows outside it is dropped.
 // Each event to one of the program's windows wakes the held timers (see TimerQueue::Hold).
 #include <X11/Xlib.h>
+#include <poll.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -20,6 +22,20 @@ public:
 
 protected:
   ~EventTarget() = default;
+};
+
+// Something else that waits in the loop's one poll(): a second connection, a library's main
+// context. Every round that waits asks each partner first and tells it afterwards.
+class PollPartner {
+public:
+  // Adds the descriptors to wait on; returns how long the partner lets the loop wait, -1 for
+  // no limit, 0 when it has work now.
+  virtual int Prepare(std::vector<pollfd> &fds) = 0;
+  // After the wait, whether or not anything came: `fds` are those Prepare added, with revents.
+  virtual void Dispatch(const pollfd *fds, std::size_t count) = 0;
+
+protected:
+  ~PollPartner() = default;
 };
 
 Millis NowMs();
@@ -42,6 +58,9 @@ public:
   // Bytes that arrive on `fd` (a non-blocking pipe's reading end) only wake the loop, which
   // reads and drops them; -1 for none.
   void WakeOn(int fd) { wakeFd_ = fd; }
+  // The partner waits with the loop until removed; it must outlive its membership.
+  void AddPartner(PollPartner &partner);
+  void RemovePartner(PollPartner &partner) noexcept;
 
   struct Options {
     bool timers = true;          // false: events only (the clipboard handover at exit)
@@ -84,6 +103,8 @@ private:
   TimerQueue timers_;
   Time lastTime_ = CurrentTime;
   int wakeFd_ = -1;
+  std::vector<PollPartner *> partners_;
+  std::vector<pollfd> pollFds_;
 };
 
 } // namespace platform::x11

@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "display_fixture.h"
 #include "platform/x11/event_loop.h"
 #include "tests/support/x_message.h"
@@ -274,3 +276,60 @@ TEST_F(EventsTest, PingIsAnswered) {
 }
 
 } // namespace
+
+namespace {
+
+// A pipe that waits in the loop's poll(): counts its rounds and what it read.
+class PipePartner : public platform::x11::PollPartner {
+public:
+  PipePartner() { EXPECT_EQ(pipe(ends), 0); }
+  ~PipePartner() {
+    close(ends[0]);
+    close(ends[1]);
+  }
+  int Prepare(std::vector<pollfd> &fds) override {
+    fds.push_back({ends[0], POLLIN, 0});
+    return wait;
+  }
+  void Dispatch(const pollfd *fds, std::size_t count) override {
+    ++rounds;
+    ASSERT_EQ(count, 1u);
+    if (fds[0].revents & POLLIN) {
+      char c;
+      if (read(ends[0], &c, 1) == 1)
+        got += c;
+    }
+  }
+  int ends[2] = {-1, -1};
+  int wait = -1;
+  int rounds = 0;
+  std::string got;
+};
+
+} // namespace
+
+TEST_F(EventsTest, PartnersWaitInTheSamePoll) {
+  platform::x11::EventLoop &loop = S().loop;
+  PipePartner partner;
+  loop.AddPartner(partner);
+  // Its descriptor wakes the loop, with no timer and no X event to do it.
+  std::thread writer([&] {
+    usleep(100 * 1000);
+    EXPECT_EQ(write(partner.ends[1], "a", 1), 1);
+  });
+  platform::x11::EventLoop::Options options;
+  options.until = NowMs() + 5000;
+  EXPECT_TRUE(loop.RunUntil([&] { return partner.got == "a"; }, options));
+  writer.join();
+
+  // Its own limit on the wait brings it back though nothing comes.
+  partner.wait = 20;
+  const int before = partner.rounds;
+  EXPECT_TRUE(loop.RunUntil([&] { return partner.rounds >= before + 3; }, options));
+
+  // Once removed, it is asked no more.
+  loop.RemovePartner(partner);
+  const int last = partner.rounds;
+  Pump(100);
+  EXPECT_EQ(partner.rounds, last);
+}
