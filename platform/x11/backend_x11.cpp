@@ -30,6 +30,12 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
+  accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
+  if (accessibility_) {
+    glib_ = std::make_unique<GlibPartner>(g_main_context_default());
+    session_.loop.AddPartner(*glib_);
+    session_.accessibleRoot = &accessibility_->Root();
+  }
   // The screen watch (reports of drawing, to skip reads of what did not change) is not started
   // yet: with it, Xlib 1.8 at times aborts on an event's sequence number ("Unknown sequence
   // number while processing queue") under the end-to-end suite's clicks.
@@ -38,6 +44,9 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
 X11Backend::~X11Backend() {
   // The copied colour outlives the program when a clipboard manager keeps it.
   session_.clipboard.HandOver(kHandOverLimitMs);
+  if (glib_)
+    session_.loop.RemovePartner(*glib_);
+  session_.accessibleRoot = nullptr;
 }
 
 std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents events) {

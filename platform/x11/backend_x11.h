@@ -3,8 +3,10 @@
 // CLIPBOARD selection and message boxes, all driven by one event loop.
 #include <memory>
 
+#include "platform/accessibility/bridge.h"
 #include "platform/gui.h"
 #include "platform/screencast/screencast_source.h"
+#include "platform/x11/glib_partner.h"
 #include "platform/x11/pointer_flight.h"
 #include "platform/x11/screen_watch.h"
 #include "platform/x11/session.h"
@@ -45,6 +47,9 @@ private:
   std::weak_ptr<PointerFlight> flight_;
   Square guess_;
   std::optional<RootPoint> lastPointer_; // as the last tick found it
+  // Assistive technology's view of the windows, when an accessibility bus is there.
+  std::unique_ptr<accessibility::Bridge> accessibility_;
+  std::unique_ptr<GlibPartner> glib_;
   bool quit_ = false;
 };
 

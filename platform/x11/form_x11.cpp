@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/x11/client_size.h"
+#include "platform/x11/command_keys.h"
 #include "platform/x11/controls_x11.h"
 #include "platform/x11/main_icon.h"
 #include "platform/x11/window_properties.h"
@@ -80,6 +81,13 @@ FormWindow::FormWindow(Session &session, const FormDef &def, FormEvents events)
   SetLongs(session_.connection, top_.Get(), session_.connection.Names().netWmIcon, XA_CARDINAL,
            MainIcon());
   SetCaption(def.caption);
+  if (session_.accessibleRoot)
+    accessible_.emplace(
+        session_.connection, top_.Get(),
+        [this] {
+          return accessibility::Description{accessibility::Role::Frame, ToUtf8(caption_), {}};
+        },
+        nullptr, *session_.accessibleRoot);
   session_.loop.Register(top_.Get(), top_.Get(), *this);
   session_.forms.push_back(top_.Get());
 }
@@ -90,18 +98,47 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::SetCaption(const Text &caption) {
+  caption_ = caption;
   SetWindowName(session_.connection, top_.Get(), caption);
+  if (accessible_)
+    accessible_->accessible.CheckName();
 }
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
                                                        std::function<void()> onClick) {
-  return std::make_unique<ControlWindow>(session_, top_.Get(), top_.Get(), LookOf(def, colour_),
-                                         std::move(onClick));
+  auto control = std::make_unique<ControlWindow>(session_, top_.Get(), top_.Get(),
+                                                 LookOf(def, colour_), onClick);
+  if (!accessible_)
+    return control;
+  const Window window = control->Handle();
+  return std::make_unique<AccessibleControl>(
+      std::move(control), session_.connection, window,
+      [this, name = def.name] { return Described(name); }, std::move(onClick),
+      accessible_->accessible);
+}
+
+accessibility::Description FormWindow::Described(const std::string &control) const {
+  if (!events_.describe)
+    return {};
+  const AccessibleInfo info = events_.describe(control);
+  return {RoleOf(info.role), ToUtf8(info.name), ToUtf8(info.action)};
 }
 
 std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
                                                    std::function<void()> onTimer) {
-  return std::make_unique<FormTimer>(session_.loop, session_.pacer, def, std::move(onTimer));
+  if (!accessible_)
+    return std::make_unique<FormTimer>(session_.loop, session_.pacer, def, std::move(onTimer));
+  // What a tick changed may change the names a client was given.
+  return std::make_unique<FormTimer>(session_.loop, session_.pacer, def,
+                                     [this, onTimer = std::move(onTimer)] {
+                                       onTimer();
+                                       accessible_->accessible.CheckChildNames();
+                                     });
+}
+
+void FormWindow::Announce(const Text &text) {
+  if (accessible_)
+    accessible_->accessible.Announce(ToUtf8(text));
 }
 
 void FormWindow::Show() {
@@ -115,9 +152,13 @@ void FormWindow::HandleEvent(XEvent &event) {
     break;
   case FocusIn:
     input_.Focus(true);
+    if (accessible_)
+      accessible_->accessible.SetActive(true);
     break;
   case FocusOut:
     input_.Focus(false);
+    if (accessible_)
+      accessible_->accessible.SetActive(false);
     break;
   case ClientMessage:
     OnClientMessage(event.xclient);
@@ -131,6 +172,11 @@ void FormWindow::OnKeyPress(XKeyEvent &key) {
     if (events_.onKeyPress)
       events_.onKeyPress(unit);
   }
+  // After the character, as Windows sends WM_CHAR before the program sees the key's command.
+  if (!events_.onCommandKey)
+    return;
+  if (const auto stroke = CommandKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), key.state))
+    events_.onCommandKey(*stroke);
 }
 
 void FormWindow::OnClientMessage(XClientMessageEvent &message) {

@@ -3,8 +3,10 @@
 // is the client area (see client_size.h).
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/gui.h"
+#include "platform/x11/accessible_x11.h"
 #include "platform/x11/keyboard.h"
 #include "platform/x11/session.h"
 #include "platform/x11/top_level.h"
@@ -24,6 +26,7 @@ public:
   std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                          std::function<void()> onTimer) override;
   void Show() override;
+  void Announce(const Text &text) override;
 
   Window Handle() const { return top_.Get(); }
 
@@ -31,12 +34,15 @@ private:
   void HandleEvent(XEvent &event) override;
   void OnKeyPress(XKeyEvent &key);
   void OnClientMessage(XClientMessageEvent &message);
+  accessibility::Description Described(const std::string &control) const;
 
   Session &session_;
   FormEvents events_;
   Colour colour_;
   TopLevel top_;
   InputContext input_;
+  Text caption_;
+  std::optional<AccessibleWindow> accessible_; // while an accessibility bus carries it
 };
 
 } // namespace platform::x11

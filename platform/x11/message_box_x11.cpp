@@ -104,11 +104,37 @@ MessageBox::MessageBox(Session &session, Window owner, const Text &title, const 
   ok.pushButton = true;
   button_ = std::make_unique<ControlWindow>(session_, w, w, ok, [this] { Close(); });
 
+  if (session_.accessibleRoot) {
+    using accessibility::Description;
+    using accessibility::Role;
+    dialog_.emplace(
+        c, w,
+        [name = ToUtf8(title)] {
+          return Description{Role::Dialog, name, {}};
+        },
+        nullptr, *session_.accessibleRoot);
+    textNode_.emplace(
+        c, text_->Handle(),
+        [said = ToUtf8(text)] {
+          return Description{Role::Label, said, {}};
+        },
+        nullptr, dialog_->accessible);
+    buttonNode_.emplace(
+        c, button_->Handle(),
+        [] {
+          return Description{Role::PushButton, "OK", "Click"};
+        },
+        [this] { Close(); }, dialog_->accessible);
+  }
+
   session_.loop.Register(w, w, *this);
   XMapRaised(c.Dpy(), w);
 }
 
 MessageBox::~MessageBox() {
+  buttonNode_.reset();
+  textNode_.reset();
+  dialog_.reset();
   session_.loop.Unregister(top_->Get());
   button_.reset();
   text_.reset();
@@ -135,6 +161,8 @@ void MessageBox::HandleEvent(XEvent &event) {
     XSetInputFocus(session_.connection.Dpy(), top_->Get(), RevertToParent,
                    session_.loop.LastEventTime());
     focused_ = true;
+    if (dialog_)
+      dialog_->accessible.SetActive(true);
     break;
   }
   case KeyPress: {

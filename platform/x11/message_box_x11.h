@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "platform/x11/accessible_x11.h"
 #include "platform/x11/session.h"
 #include "platform/x11/top_level.h"
 
@@ -34,6 +35,8 @@ private:
   Window owner_;
   std::optional<TopLevel> top_; // made once the text is measured
   std::unique_ptr<ControlWindow> text_, button_;
+  // A dialog with its text and button, while an accessibility bus carries them.
+  std::optional<AccessibleWindow> dialog_, textNode_, buttonNode_;
   bool closed_ = false;
   bool focused_ = false;
 };

@@ -12,6 +12,10 @@
 #include "platform/x11/screen_x11.h"
 #include "platform/x11/tick_pacer.h"
 
+namespace platform::accessibility {
+class Accessible;
+}
+
 namespace platform::x11 {
 
 class Session {
@@ -29,6 +33,8 @@ public:
   ClipboardOwner clipboard;
   // Top-level windows of the open forms, oldest first: the first is the main form's.
   std::vector<Window> forms;
+  // The application in assistive technology's tree, while a bus carries it; else nullptr.
+  accessibility::Accessible *accessibleRoot = nullptr;
 };
 
 } // namespace platform::x11

@@ -1,0 +1,34 @@
+#pragma once
+// What a back end hands over for one of its windows or controls, so that assistive technology
+// can read and use it. Everything is asked for when a client asks, never ahead.
+#include <optional>
+#include <string>
+
+namespace platform::accessibility {
+
+enum class Role { Application, Frame, Dialog, PushButton, Label };
+
+struct Description {
+  Role role = Role::Label;
+  std::string name;   // UTF-8
+  std::string action; // the one action's name; empty: none
+};
+
+// In screen pixels.
+struct Extents {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Node {
+public:
+  virtual Description Describe() const = 0;
+  // Nothing when the window is not on the screen.
+  virtual std::optional<Extents> ScreenExtents() const = 0;
+  // The action, as a click would do it. Runs from the event loop, never inside a client's call.
+  virtual void Act() {}
+
+protected:
+  ~Node() = default;
+};
+
+} // namespace platform::accessibility

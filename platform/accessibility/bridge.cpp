@@ -1,0 +1,117 @@
+#include "platform/accessibility/bridge.h"
+
+#include <atk-bridge.h>
+#include <atk/atk.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/accessibility/bus_check.h"
+
+namespace platform::accessibility {
+
+namespace {
+
+Bridge *current = nullptr;
+
+AtkObject *GetRoot() {
+  return current ? current->Root().Object() : nullptr;
+}
+
+const gchar *GetToolkitName() {
+  return "mSwatchet";
+}
+
+const gchar *GetToolkitVersion() {
+  return "1.0";
+}
+
+// Listener id -> the signal and its hook (hook ids count per signal: ours count for all).
+struct Hook {
+  guint signal;
+  gulong hook;
+};
+std::map<guint, Hook> &Hooks() {
+  static std::map<guint, Hook> hooks;
+  return hooks;
+}
+
+// The bridge listens to "Toolkit:Type:signal" (ATK's types, ours derive from them); any other
+// kind of event it then asks for in that form.
+guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar *eventType) {
+  static guint lastId = 0;
+  gchar **parts = g_strsplit(eventType, ":", 3);
+  guint id = 0;
+  if (g_strv_length(parts) == 3) {
+    const GType type = g_type_from_name(parts[1]);
+    const guint signal = type ? g_signal_lookup(parts[2], type) : 0;
+    if (signal) {
+      const gulong hook =
+          g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free);
+      id = ++lastId;
+      Hooks()[id] = {signal, hook};
+    }
+  }
+  g_strfreev(parts);
+  return id;
+}
+
+void RemoveGlobalEventListener(guint id) {
+  const auto found = Hooks().find(id);
+  if (found == Hooks().end())
+    return;
+  g_signal_remove_emission_hook(found->second.signal, found->second.hook);
+  Hooks().erase(found);
+}
+
+void InstallToolkitHooks() {
+  // The bridge finds the types it listens to by name, and their signals: both must exist
+  // before it starts (held for good, as the hooks are).
+  g_type_class_ref(ATK_TYPE_OBJECT);
+  for (const GType type : {ATK_TYPE_WINDOW, ATK_TYPE_COMPONENT, ATK_TYPE_ACTION})
+    g_type_default_interface_ref(type);
+  auto *util = static_cast<AtkUtilClass *>(g_type_class_ref(ATK_TYPE_UTIL));
+  util->get_root = GetRoot;
+  util->get_toolkit_name = GetToolkitName;
+  util->get_toolkit_version = GetToolkitVersion;
+  util->add_global_event_listener = AddGlobalEventListener;
+  util->remove_global_event_listener = RemoveGlobalEventListener;
+  // Held for good: the hooks live in the class.
+}
+
+bool Wanted() {
+  // The switch GTK programs honour too.
+  if (const char *off = std::getenv("NO_AT_BRIDGE"); off && std::strcmp(off, "1") == 0)
+    return false;
+  if (const char *direct = std::getenv("AT_SPI_BUS_ADDRESS"); direct && *direct)
+    return true;
+  const std::string session = SessionBusAddress();
+  return !session.empty() && AccessibilityBusOffered(session);
+}
+
+} // namespace
+
+std::unique_ptr<Bridge> Bridge::Start(const std::string &applicationName) {
+  if (current || !Wanted())
+    return nullptr;
+  InstallToolkitHooks();
+  std::unique_ptr<Bridge> bridge(new Bridge(applicationName));
+  current = bridge.get();
+  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    current = nullptr;
+    return nullptr;
+  }
+  return bridge;
+}
+
+Bridge::Bridge(const std::string &applicationName)
+    : application_(applicationName), root_(application_, nullptr) {}
+
+Bridge::~Bridge() {
+  atk_bridge_adaptor_cleanup();
+  current = nullptr;
+}
+
+} // namespace platform::accessibility

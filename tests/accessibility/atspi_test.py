@@ -1,0 +1,397 @@
+#!/usr/bin/python3
+"""The native program as a screen reader meets it: a real AT-SPI client (pyatspi) on a private
+session bus of the test's own, where the accessibility bus and its registry start by D-Bus
+activation, over the end-to-end suite's test pattern on an X display of the caller's."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import warnings
+
+# pyatspi's own calls into its library's older names.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+PROGRAM = os.environ["MSW_LINUX_EXE"]
+PATTERN = os.environ["MSW_PATTERN_EXE"]
+TITLE = "mSwatchet v1.04"
+
+TRACED = (640, 200)  # one odd pixel: #C86432 in the 1x1 square
+ONE_RED = (640, 400)  # black with one red pixel in the 5x5 square
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  {services}
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class SessionBus:
+    """A dbus-daemon of the test's own. With `accessibility`, the system's session services
+    (at-spi2-core's bus launcher among them) can be activated; without, none can."""
+
+    def __init__(self, folder, accessibility):
+        os.makedirs(folder, exist_ok=True)
+        empty = os.path.join(folder, "services")
+        os.makedirs(empty, exist_ok=True)
+        services = ("<standard_session_servicedirs/>" if accessibility else
+                    "<servicedir>%s</servicedir>" % empty)
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(folder=folder, services=services))
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=False).stdout
+
+
+def wait_for(done, seconds=10.0, pump=None):
+    end = time.monotonic() + seconds
+    while True:
+        if done():
+            return True
+        if time.monotonic() > end:
+            return False
+        if pump:
+            pump(0.05)
+        else:
+            time.sleep(0.05)
+
+
+def main_window():
+    ids = run("xdotool", "search", "--name", "^%s$" % re.escape(TITLE)).split()
+    return int(ids[0]) if ids else None
+
+
+def x_geometry(window):
+    """The window's place on the screen and its size, as X has it."""
+    info = run("xwininfo", "-id", str(window))
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+            value("Height"))
+
+
+def x_controls(window):
+    """Control name -> (shown text, X window) for the program's child windows."""
+    controls = {}
+    for line in run("xwininfo", "-children", "-id", str(window)).splitlines():
+        match = re.match(r"\s+(0x[0-9a-f]+) ", line)
+        if not match:
+            continue
+        child = int(match.group(1), 16)
+        props = run("xprop", "-id", str(child), "_MSW_CONTROL_NAME", "WM_NAME")
+        name = re.search(r'_MSW_CONTROL_NAME\(\w+\) = "(.*)"', props)
+        text = re.search(r'WM_NAME\(\w+\) = "(.*)"', props)
+        if name and text:
+            controls[name.group(1)] = (text.group(1), child)
+    return controls
+
+
+def clipboard():
+    return run("xclip", "-o", "-selection", "clipboard")
+
+
+class Program:
+    def __init__(self, env, output):
+        self.output = output
+        with open(output, "w") as out:
+            self.process = subprocess.Popen([PROGRAM], env=env, stdout=out, stderr=out)
+        if not wait_for(lambda: main_window() is not None, 30):
+            raise RuntimeError("the program's window did not appear")
+        self.window = main_window()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(20)
+
+    def written(self):
+        with open(self.output) as f:
+            return f.read()
+
+    def threads(self):
+        return len(os.listdir("/proc/%d/task" % self.process.pid))
+
+    def sockets(self):
+        folder = "/proc/%d/fd" % self.process.pid
+        return sum(1 for fd in os.listdir(folder)
+                   if os.readlink(os.path.join(folder, fd)).startswith("socket:"))
+
+
+FOLDER = tempfile.mkdtemp(prefix="msw-atspi-")
+BUS = None
+PATTERN_PROCESS = None
+APP = None
+pyatspi = None
+GLib = None
+
+
+def setUpModule():
+    global BUS, PATTERN_PROCESS, APP, pyatspi, GLib
+    runtime = os.path.join(FOLDER, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    BUS = SessionBus(os.path.join(FOLDER, "bus"), accessibility=True)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+    os.environ.pop("NO_AT_BRIDGE", None)
+    PATTERN_PROCESS = subprocess.Popen([PATTERN], stdout=subprocess.PIPE, text=True)
+    if PATTERN_PROCESS.stdout.readline().strip() != "ready":
+        raise RuntimeError("the test pattern did not start")
+    # Only now: the client finds its bus through the environment as it loads.
+    import pyatspi as module
+    from gi.repository import GLib as glib
+    pyatspi, GLib = module, glib
+    Suite.program = Program(dict(os.environ), os.path.join(FOLDER, "program.out"))
+    found = []
+
+    def find():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "mswatchet":
+                found.append(app)
+                return True
+        return False
+
+    if not wait_for(find, 20):
+        raise RuntimeError("the program is not on the accessibility bus")
+    APP = found[0]
+
+
+def tearDownModule():
+    if Suite.program:
+        Suite.program.stop()
+    if PATTERN_PROCESS:
+        PATTERN_PROCESS.kill()
+        PATTERN_PROCESS.wait()
+    if BUS:
+        BUS.stop()
+    shutil.rmtree(FOLDER, ignore_errors=True)
+
+
+def pump(seconds):
+    """Lets the client's main context deliver events for a while."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+class Events:
+    """Events of one type, collected while the test pumps."""
+
+    def __init__(self, kind):
+        self.kind = kind
+        self.seen = []
+        pyatspi.Registry.registerEventListener(self.on_event, kind)
+
+    def on_event(self, event):
+        self.seen.append(event)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self.on_event, self.kind)
+
+
+class Suite(unittest.TestCase):
+    program = None
+
+    def frame(self):
+        frames = [c for c in APP if c.getRole() == pyatspi.ROLE_FRAME]
+        self.assertEqual(len(frames), 1)
+        return frames[0]
+
+    def child(self, role, prefix):
+        for c in self.frame():
+            if c.getRole() == role and c.name.startswith(prefix):
+                return c
+        self.fail("no %s named %s..." % (role, prefix))
+
+    def lock_label(self):
+        return next(c for c in self.frame()
+                    if c.getRole() == pyatspi.ROLE_LABEL and "lock" in c.name.lower())
+
+    def point_at(self, spot):
+        run("xdotool", "mousemove", str(spot[0]), str(spot[1]))
+        self.assertTrue(wait_for(lambda: self.child(pyatspi.ROLE_LABEL, "x=").name ==
+                                 "x=%d, y=%d" % spot, 10, pump))
+        # One more tick: the panels are written after the coordinates.
+        time.sleep(0.25)
+
+    def type_to_program(self, *keys):
+        run("xdotool", "windowfocus", "--sync", str(self.program.window))
+        run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def expected_name(self, caption, size):
+        """What the panel's name must say: the texts its labels show now, and the words."""
+        shown = x_controls(self.program.window)
+        return "%s: %s, lightness %s, " % (caption, shown["Label" + size][0],
+                                           shown["Label" + size + "_HSL"][0][2:])
+
+    def test_the_tree_a_screen_reader_walks(self):
+        self.assertEqual(self.frame().name, TITLE)
+        roles = [(c.getRole(), c.name) for c in self.frame()]
+        buttons = [name for role, name in roles if role == pyatspi.ROLE_PUSH_BUTTON]
+        self.assertEqual([b.split(":")[0] for b in buttons], ["About", "1x1", "5x5", "20x20"])
+        labels = [name for role, name in roles if role == pyatspi.ROLE_LABEL]
+        self.assertIn("Pixel :", labels)
+        self.assertIn("(Space to lock values)", labels)
+        for prefix, action in (("1x1:", "Copy"), ("20x20:", "Copy"), ("About", "Open")):
+            act = self.child(pyatspi.ROLE_PUSH_BUTTON, prefix).queryAction()
+            self.assertEqual((act.nActions, act.getName(0)), (1, action))
+        label = self.child(pyatspi.ROLE_LABEL, "Pixel")
+        self.assertEqual(label.queryAction().nActions, 0)
+        states = self.frame().getState()
+        self.assertTrue(states.contains(pyatspi.STATE_SHOWING))
+
+    def test_names_follow_the_pointer(self):
+        changes = Events("object:property-change:accessible-name")
+        try:
+            for spot, first in ((TRACED, "1x1: #C86432, lightness 125, dark orange"),
+                                (ONE_RED, "1x1: #000000, lightness 0, black")):
+                self.point_at(spot)
+                button = self.child(pyatspi.ROLE_PUSH_BUTTON, "1x1:")
+                self.assertEqual(button.name, first)
+                for caption, size, words in (("5x5", "5x5", None), ("20x20", "20x20", None)):
+                    name = self.child(pyatspi.ROLE_PUSH_BUTTON, caption + ":").name
+                    self.assertTrue(name.startswith(self.expected_name(caption, size)), name)
+            self.assertEqual(self.child(pyatspi.ROLE_PUSH_BUTTON, "5x5:").name,
+                             "5x5: #0A0000, lightness 5, black")
+            pump(0.5)
+            renamed = [e.any_data for e in changes.seen
+                       if e.source.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+            # Asked for before, so a client hears that the name changed, with the new one.
+            self.assertIn("1x1: #000000, lightness 0, black", renamed)
+        finally:
+            changes.close()
+
+    def test_extents_are_the_windows_and_the_point_finds_the_panel(self):
+        frame = self.frame()
+        self.assertEqual(tuple(frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)),
+                         x_geometry(self.program.window))
+        shown = x_controls(self.program.window)
+        fx, fy, _, _ = x_geometry(self.program.window)
+        for panel in ("1x1", "5x5", "20x20"):
+            button = self.child(pyatspi.ROLE_PUSH_BUTTON, panel + ":")
+            box = x_geometry(shown["Panel" + panel][1])
+            component = button.queryComponent()
+            self.assertEqual(tuple(component.getExtents(pyatspi.DESKTOP_COORDS)), box)
+            self.assertEqual(tuple(component.getExtents(pyatspi.WINDOW_COORDS)),
+                             (box[0] - fx, box[1] - fy, box[2], box[3]))
+            centre = (box[0] + box[2] // 2, box[1] + box[3] // 2)
+            hit = frame.queryComponent().getAccessibleAtPoint(*centre, pyatspi.DESKTOP_COORDS)
+            self.assertIsNotNone(hit)
+            self.assertTrue(hit.name.startswith(panel + ":"), hit.name)
+        gap = x_geometry(shown["Panel1x1"][1])
+        self.assertIsNone(frame.queryComponent().getAccessibleAtPoint(
+            gap[0] + gap[2] + 2, gap[1] + 5, pyatspi.DESKTOP_COORDS))
+
+    def test_the_copy_action_copies_as_the_click_does(self):
+        self.point_at(TRACED)
+        for caption, hex_text in (("5x5", "#820402"), ("1x1", "#C86432"),
+                                  ("20x20", "#7F0000")):
+            self.child(pyatspi.ROLE_PUSH_BUTTON, caption + ":").queryAction().doAction(0)
+            self.assertTrue(wait_for(lambda: clipboard() == hex_text, 5),
+                            "%s copied %r" % (caption, clipboard()))
+
+    def test_lock_copy_and_unlock_are_each_announced_once(self):
+        self.point_at(TRACED)
+        said = Events("object:announcement")
+        try:
+            texts = lambda: [e.any_data for e in said.seen]
+            self.type_to_program("space")
+            self.assertTrue(wait_for(lambda: texts(), 5, pump))
+            pump(1.0)  # ten ticks: none of them may speak
+            self.assertEqual(texts(), ["Locked: 1x1 #C86432, 5x5 #820402, 20x20 #7F0000"])
+            self.assertEqual(said.seen[0].source.getRole(), pyatspi.ROLE_FRAME)
+
+            del said.seen[:]
+            self.child(pyatspi.ROLE_PUSH_BUTTON, "5x5:").queryAction().doAction(0)
+            self.assertTrue(wait_for(lambda: texts(), 5, pump))
+            self.type_to_program("ctrl+c")
+            self.assertTrue(wait_for(lambda: len(texts()) == 2, 5, pump))
+            pump(1.0)
+            self.assertEqual(texts(), ["Copied #820402", "Copied #C86432"])
+
+            del said.seen[:]
+            self.type_to_program("space")
+            self.assertTrue(wait_for(lambda: texts(), 5, pump))
+            pump(1.0)
+            self.assertEqual(texts(), ["Unlocked"])
+        finally:
+            said.close()
+            if self.lock_label().name.startswith("LOCKED"):
+                self.type_to_program("space")
+
+    def test_the_about_box_is_a_dialog_with_its_text_and_button(self):
+        dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_DIALOG]
+        self.child(pyatspi.ROLE_PUSH_BUTTON, "About").queryAction().doAction(0)
+        self.assertTrue(wait_for(lambda: len(dialogs()) == 1, 10))
+        dialog = dialogs()[0]
+        self.assertEqual(dialog.name, "mswatchet")
+        parts = [(c.getRole(), c.name) for c in dialog]
+        self.assertEqual(parts, [(pyatspi.ROLE_LABEL, "mSwatchet v1.04 - RQ3"),
+                                 (pyatspi.ROLE_PUSH_BUTTON, "OK")])
+        ok = dialog[1]
+        box = tuple(ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        self.assertGreater(box[2], 0)
+        ok.queryAction().doAction(0)
+        self.assertTrue(wait_for(lambda: not dialogs(), 10))
+        self.assertEqual(run("xdotool", "search", "--name", "^mswatchet$").split(), [])
+
+
+class WithoutAccessibilityBus(unittest.TestCase):
+    """Where no accessibility bus can be reached the program starts and runs as it always did:
+    no word on stderr, no thread or connection of the bridge's."""
+
+    def start(self, env):
+        self.assertIsNone(main_window(), "the main suite's program is still up")
+        program = Program(env, os.path.join(FOLDER, "quiet.out"))
+        try:
+            time.sleep(1.0)
+            return program.written(), program.threads(), program.sockets()
+        finally:
+            program.stop()
+
+    def test_no_session_bus_and_a_session_bus_without_at_spi(self):
+        if Suite.program:  # one program window at a time
+            Suite.program.stop()
+            Suite.program = None
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+        empty_runtime = os.path.join(FOLDER, "empty-runtime")
+        os.makedirs(empty_runtime, mode=0o700, exist_ok=True)
+        base["XDG_RUNTIME_DIR"] = empty_runtime
+        without = self.start(base)
+        bus = SessionBus(os.path.join(FOLDER, "plain-bus"), accessibility=False)
+        try:
+            plain = self.start(dict(base, DBUS_SESSION_BUS_ADDRESS=bus.address))
+        finally:
+            bus.stop()
+        self.assertEqual(without[0], "")
+        self.assertEqual(plain[0], "")
+        # The question to the session bus leaves nothing behind.
+        self.assertEqual(plain[1:], without[1:])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
