@@ -51,7 +51,7 @@ class SessionBus:
             f.write(BUS_CONFIG.format(folder=folder, services=services))
         self.process = subprocess.Popen(
             ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
@@ -260,8 +260,11 @@ class Suite(unittest.TestCase):
             self.assertEqual((act.nActions, act.getName(0)), (1, action))
         label = self.child(pyatspi.ROLE_LABEL, "Pixel")
         self.assertEqual(label.queryAction().nActions, 0)
-        states = self.frame().getState()
-        self.assertTrue(states.contains(pyatspi.STATE_SHOWING))
+        self.assertTrue(self.frame().getState().contains(pyatspi.STATE_SHOWING))
+        # With the keyboard focus the frame is the active window, where a screen reader starts.
+        run("xdotool", "windowfocus", "--sync", str(self.program.window))
+        self.assertTrue(wait_for(
+            lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), 5, pump))
 
     def test_names_follow_the_pointer(self):
         changes = Events("object:property-change:accessible-name")
