@@ -10,6 +10,16 @@ TClipboard Clipboard() {
   return TClipboard();
 }
 
+Text ShownCaption(const Text &caption) {
+  Text shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && ++i == caption.size())
+      break;
+    shown += caption[i];
+  }
+  return shown;
+}
+
 void TControl::SetCaption(const Text &caption) {
   if (caption == caption_)
     return;
@@ -60,6 +70,7 @@ TNotifyEvent TForm::Bound(const EventTable &events, const std::string &name) {
 }
 
 void TForm::Load(const FormDef &def, const EventTable &events) {
+  name_ = def.name;
   caption_ = def.caption;
   onCreate_ = Bound(events, def.onCreate);
   if (!def.onKeyPress.empty()) {
@@ -72,6 +83,8 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
   FormEvents formEvents;
   formEvents.onKeyPress = [this](char16_t &key) { KeyPress(key); };
   formEvents.onClose = [this] { backend_.Terminate(); };
+  formEvents.onCommandKey = [this](const KeyStroke &stroke) { CommandKey(stroke); };
+  formEvents.describe = [this](const std::string &control) { return Describe(control); };
   FormDef shown = def;
   shown.ownTaskbarButton = ownTaskbarButton_; // the application decides, as it creates the form
   peer_ = backend_.CreateForm(shown, std::move(formEvents));
@@ -107,8 +120,9 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
     }
     TControl *self = control.get();
     control->caption_ = c.caption;
-    control->peer_ = peer_->CreateControl(
-        c, c.onClick.empty() ? std::function<void()>() : [guarded, self] { guarded(self); });
+    if (!c.onClick.empty())
+      control->click_ = [guarded, self] { guarded(self); };
+    control->peer_ = peer_->CreateControl(c, control->click_);
     components_.push_back(std::move(control));
   }
 }
@@ -122,6 +136,37 @@ TObject *TForm::Find(const std::string &name) {
       return timer;
   }
   throw std::logic_error("No control named " + name);
+}
+
+const TControl *TForm::FindControl(const std::string &name) const {
+  for (const auto &component : components_)
+    if (const auto *control = dynamic_cast<const TControl *>(component.get());
+        control && control->Name() == name)
+      return control;
+  return nullptr;
+}
+
+AccessibleInfo TForm::Describe(const std::string &control) const {
+  const TControl *found = FindControl(control);
+  if (!found) {
+    if (control == name_)
+      return {AccessibleRole::Frame, caption_, {}};
+    return {};
+  }
+  if (dynamic_cast<const TPanel *>(found))
+    return {AccessibleRole::PushButton, ShownCaption(found->Caption()),
+            found->HasClick() ? u"Click" : Text()};
+  return {AccessibleRole::Label, ShownCaption(found->Caption()), {}};
+}
+
+void TForm::Click(TControl &control) {
+  if (control.click_)
+    control.click_();
+}
+
+void TForm::Announce(const Text &text) {
+  if (peer_)
+    peer_->Announce(text);
 }
 
 TLabel &TForm::Label(const std::string &name) {
@@ -153,6 +198,14 @@ void TForm::KeyPress(char16_t &key) {
     return;
   try {
     onKeyPress_(this, key);
+  } catch (const std::exception &e) {
+    Application->HandleException(e);
+  }
+}
+
+void TForm::CommandKey(const KeyStroke &stroke) {
+  try {
+    OnCommandKey(stroke);
   } catch (const std::exception &e) {
     Application->HandleException(e);
   }

@@ -33,11 +33,13 @@ public:
   const std::string &Name() const { return name_; }
   const Text &Caption() const { return caption_; }
   void SetCaption(const Text &caption);
+  bool HasClick() const { return static_cast<bool>(click_); }
 
 protected:
   friend class TForm;
   std::unique_ptr<ControlPeer> peer_;
   Text caption_;
+  std::function<void()> click_; // the bound OnClick, guarded as a click is
 
 private:
   std::string name_;
@@ -88,9 +90,21 @@ public:
   void DoCreate();
   void Show();
   void KeyPress(char16_t &key);
+  void CommandKey(const KeyStroke &stroke);
+
+  // What assistive technology hears about a control: panels are push buttons named by their
+  // caption (with the action "Click" when they have an OnClick), labels are labels named by
+  // the caption as shown, the form is a frame named by its caption.
+  virtual AccessibleInfo Describe(const std::string &control) const;
 
 protected:
   Backend &GetBackend() { return backend_; }
+
+  // A form that binds command keys overrides this; by default they do nothing.
+  virtual void OnCommandKey(const KeyStroke &stroke) { (void)stroke; }
+  // Runs a control's OnClick exactly as a click does.
+  void Click(TControl &control);
+  void Announce(const Text &text);
 
   // Creates every control of the definition and binds its events by name. A handler name the
   // table lacks is a programming error and fails loudly here, at start-up.
@@ -103,8 +117,10 @@ protected:
 private:
   TNotifyEvent Bound(const EventTable &events, const std::string &name);
   TObject *Find(const std::string &name);
+  const TControl *FindControl(const std::string &name) const;
 
   Backend &backend_;
+  std::string name_;
   bool ownTaskbarButton_;
   std::unique_ptr<FormPeer> peer_;
   Text caption_;
@@ -151,6 +167,9 @@ private:
 
 // The one application object, set by the program's main routine.
 extern TApplication *Application;
+
+// A caption as it is shown: "&x" is x underlined, "&&" one "&", a final "&" nothing.
+Text ShownCaption(const Text &caption);
 
 // The clipboard of the application's back end.
 class TClipboard {

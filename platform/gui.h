@@ -83,6 +83,24 @@ struct Point {
   std::int32_t x = 0, y = 0;
 };
 
+// Keys that command rather than type: the arrows (with or without Shift) and C, 1, 2, 3 with
+// Control. Nothing else arrives this way.
+enum class Key { Left, Right, Up, Down, C, Digit1, Digit2, Digit3 };
+struct KeyStroke {
+  Key key;
+  bool shift = false;
+  bool control = false;
+};
+
+// What assistive technology is told about a control; decided here, once, so every back end
+// says the same words.
+enum class AccessibleRole { Frame, PushButton, Label, Dialog };
+struct AccessibleInfo {
+  AccessibleRole role = AccessibleRole::Label;
+  Text name;
+  Text action; // the default action's name ("Copy"); empty: none
+};
+
 // --- What a back end implements ----------------------------------------------------------
 
 class ControlPeer {
@@ -108,11 +126,19 @@ public:
   virtual std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                                  std::function<void()> onTimer) = 0;
   virtual void Show() = 0;
+  // Something happened to the user (locked, copied): tell assistive technology, once.
+  virtual void Announce(const Text &text) { (void)text; }
 };
 
 struct FormEvents {
   std::function<void(char16_t &key)> onKeyPress; // characters only, not bare keys
   std::function<void()> onClose;
+  // While the form has the keyboard focus and no modal window is open. Never instead of a
+  // character: a key that also makes one (Ctrl+C, U+0003 on Windows) reaches onKeyPress first.
+  std::function<void(const KeyStroke &)> onCommandKey;
+  // Asked by a back end only when assistive technology asks, never per tick otherwise. A
+  // control's action is its onClick.
+  std::function<AccessibleInfo(const std::string &control)> describe;
 };
 
 class Backend {
@@ -126,6 +152,9 @@ public:
   // The whole desktop's device context, released when the owner is destroyed.
   virtual std::unique_ptr<ScreenContext> GetDesktopDC() = 0;
   virtual bool GetPhysicalCursorPos(Point &position) = 0;
+  // Moves the pointer by physical pixels from where it is, held within the desktop (the union
+  // of the monitors). False where a client cannot move it (a Wayland session).
+  virtual bool MovePointerBy(int dx, int dy) = 0;
 
   virtual void ClipboardClear() = 0;
   virtual void ClipboardSetText(const Text &text) = 0;

@@ -24,12 +24,30 @@ TForm_mSwatch::TForm_mSwatch(Backend &backend, bool ownTaskbarButton)
   events.notify = {
       {"FormCreate", [this](TObject *s) { FormCreate(s); }},
       {"Timer1Timer", [this](TObject *s) { Timer1Timer(s); }},
-      {"Panel1x1Click", [this](TObject *s) { Panel1x1Click(s); }},
-      {"Panel5x5Click", [this](TObject *s) { Panel5x5Click(s); }},
-      {"Panel20x20Click", [this](TObject *s) { Panel20x20Click(s); }},
+      // A copy is announced however it was asked for: click, key or accessible action.
+      {"Panel1x1Click",
+       [this](TObject *s) {
+         Panel1x1Click(s);
+         AnnounceCopy(*Label1x1);
+       }},
+      {"Panel5x5Click",
+       [this](TObject *s) {
+         Panel5x5Click(s);
+         AnnounceCopy(*Label5x5);
+       }},
+      {"Panel20x20Click",
+       [this](TObject *s) {
+         Panel20x20Click(s);
+         AnnounceCopy(*Label20x20);
+       }},
       {"Label1Click", [this](TObject *s) { Label1Click(s); }},
   };
-  events.keyPress = {{"FormKeyPress", [this](TObject *s, char16_t &k) { FormKeyPress(s, k); }}};
+  events.keyPress = {{"FormKeyPress", [this](TObject *s, char16_t &k) {
+                        const bool wasLocked = locked;
+                        FormKeyPress(s, k);
+                        if (locked != wasLocked)
+                          AnnounceLock();
+                      }}};
   Load(Form_mSwatchDefinition(), events);
 
   Panel1x1 = &Panel("Panel1x1");

@@ -34,7 +34,18 @@ public:
 
   bool Locked() const { return locked; }
 
+  // The panels as copy buttons that say what they show, the about label as a button.
+  platform::AccessibleInfo Describe(const std::string &control) const override;
+
+protected:
+  // Arrows nudge the pointer, Ctrl+C and Ctrl+1..3 copy as the panels' clicks do.
+  void OnCommandKey(const platform::KeyStroke &stroke) override;
+
 private:
+  // Tell assistive technology what the user just did: once per event, never per tick.
+  void AnnounceLock();
+  void AnnounceCopy(const platform::TLabel &hex);
+
   bool locked = false;
 };
 

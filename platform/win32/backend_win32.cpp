@@ -25,6 +25,10 @@ HWND OwnerWindow() {
   return win32::ApplicationWindow();
 }
 
+int Clamped(long value, int low, int high) {
+  return static_cast<int>(value < low ? low : value > high ? high : value);
+}
+
 class Win32Backend final : public Backend {
 public:
   std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) override {
@@ -54,6 +58,18 @@ public:
     position.x = p.x;
     position.y = p.y;
     return true;
+  }
+
+  bool MovePointerBy(int dx, int dy) override {
+    POINT p{};
+    if (!::GetPhysicalCursorPos(&p))
+      return false;
+    // The virtual screen holds every monitor, those left of or above the primary included.
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+    const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+    return SetPhysicalCursorPos(Clamped(p.x + dx, left, right), Clamped(p.y + dy, top, bottom));
   }
 
   void ClipboardClear() override { win32::ClearClipboard(OwnerWindow()); }

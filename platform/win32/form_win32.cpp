@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/win32/application_window.h"
+#include "platform/win32/command_keys.h"
 #include "platform/win32/controls_win32.h"
 #include "platform/win32/fonts_win32.h"
 
@@ -12,6 +13,14 @@ namespace platform::win32 {
 namespace {
 
 std::vector<FormWindow *> openForms;
+
+// A command key that waits behind its character: wParam the key, lParam bit 0 Shift, bit 1
+// Control.
+constexpr UINT kCommandKeyMessage = WM_APP + 1;
+
+bool Held(int virtualKey) {
+  return GetKeyState(virtualKey) < 0;
+}
 
 Icon LoadMainIcon(int widthMetric, int heightMetric) {
   return Icon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
@@ -171,6 +180,24 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       char16_t key = static_cast<char16_t>(wParam);
       events_.onKeyPress(key);
     }
+    return 0;
+  case WM_KEYDOWN: {
+    const auto command = CommandKeyFor(static_cast<unsigned>(wParam), Held(VK_SHIFT),
+                                       Held(VK_CONTROL), Held(VK_MENU));
+    if (!command || !events_.onCommandKey)
+      break;
+    if (!command->afterCharacter) {
+      events_.onCommandKey(command->stroke);
+      return 0;
+    }
+    // TranslateMessage has queued the key's character already; this goes in behind it.
+    PostMessageW(Handle(), kCommandKeyMessage, static_cast<WPARAM>(command->stroke.key),
+                 (command->stroke.shift ? 1 : 0) | (command->stroke.control ? 2 : 0));
+    return 0;
+  }
+  case kCommandKeyMessage:
+    if (events_.onCommandKey)
+      events_.onCommandKey({static_cast<Key>(wParam), (lParam & 1) != 0, (lParam & 2) != 0});
     return 0;
   case WM_TIMER:
     if (const auto found = timers_.find(wParam); found != timers_.end()) {

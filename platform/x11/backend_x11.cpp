@@ -107,6 +107,18 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   return true;
 }
 
+bool X11Backend::MovePointerBy(int dx, int dy) {
+  // A Wayland compositor lets no client move the pointer without remote-desktop permission.
+  if (screencast_)
+    return false;
+  // From wherever it is now, in one request: no round trip to learn the place first. The
+  // server keeps the pointer within the root window.
+  Display *display = session_.connection.Dpy();
+  XWarpPointer(display, None, None, 0, 0, 0, 0, dx, dy);
+  XFlush(display);
+  return true;
+}
+
 void X11Backend::ClipboardClear() {
   session_.clipboard.Clear();
 }

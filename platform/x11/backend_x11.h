@@ -23,6 +23,7 @@ public:
   void Terminate() override { quit_ = true; }
   std::unique_ptr<ScreenContext> GetDesktopDC() override;
   bool GetPhysicalCursorPos(Point &position) override;
+  bool MovePointerBy(int dx, int dy) override;
   void ClipboardClear() override;
   void ClipboardSetText(const Text &text) override;
   void ShowMessage(const Text &title, const Text &text) override;

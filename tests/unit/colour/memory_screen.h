@@ -11,6 +11,8 @@ public:
 
   void Set(int x, int y, platform::Colour c) { pixels_[Index(x, y)] = c; }
   void FailCopies() { failing_ = true; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   int CapturesAlive() const { return capturesAlive_; }
   static int Side(const platform::CaptureImage &image); // of one of its captures
 

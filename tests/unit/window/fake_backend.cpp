@@ -1,5 +1,6 @@
 #include "fake_backend.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -50,6 +51,7 @@ public:
     return std::make_unique<Timer>(b_);
   }
   void Show() override {}
+  void Announce(const Text &text) override { b_.announcements.push_back(text); }
 
 private:
   FakeBackend &b_;
@@ -85,6 +87,8 @@ std::unique_ptr<FormPeer> FakeBackend::CreateForm(const FormDef &def, FormEvents
   formCaption = def.caption;
   formOwnTaskbarButton = def.ownTaskbarButton;
   keyPress = events.onKeyPress;
+  commandKey = events.onCommandKey;
+  describe = events.describe;
   return std::make_unique<Form>(*this);
 }
 
@@ -101,6 +105,15 @@ bool FakeBackend::GetPhysicalCursorPos(Point &position) {
   if (!pointerReadable)
     return false;
   position = pointer;
+  return true;
+}
+
+bool FakeBackend::MovePointerBy(int dx, int dy) {
+  pointerMoves.push_back({dx, dy});
+  if (!pointerMovable)
+    return false;
+  pointer.x = std::clamp(pointer.x + dx, 0, screen.Width() - 1);
+  pointer.y = std::clamp(pointer.y + dy, 0, screen.Height() - 1);
   return true;
 }
 

@@ -27,6 +27,7 @@ public:
   bool throwOnDesktopDC = false;
   std::function<void()> duringPointerRead; // runs inside a tick, to nest events
   std::function<void()> duringMessage;     // runs while the message box is open
+  bool pointerMovable = true;              // false: a Wayland session
 
   // What the program did.
   Text formCaption;
@@ -43,10 +44,19 @@ public:
   Text clipboard = u"(untouched)";
   int clipboardClears = 0;
   std::vector<std::pair<Text, Text>> messages; // title, text
+  std::vector<platform::Point> pointerMoves;   // each MovePointerBy asked for
+  std::vector<Text> announcements;
+  std::function<void(const platform::KeyStroke &)> commandKey;
+  std::function<platform::AccessibleInfo(const std::string &)> describe;
 
   void Tick() { timer(); }
   void Type(char16_t c) { keyPress(c); }
   void Click(const std::string &name) { controls.at(name).onClick(); }
+  // As a back end delivers a key that also makes a character: the character first.
+  void Press(platform::Key key, bool shift = false, bool control = false) {
+    commandKey({key, shift, control});
+  }
+  platform::AccessibleInfo Describe(const std::string &name) { return describe(name); }
   const Text &TextOf(const std::string &name) { return controls.at(name).text; }
 
   std::unique_ptr<platform::FormPeer> CreateForm(const platform::FormDef &def,
@@ -55,6 +65,8 @@ public:
   void Terminate() override {}
   std::unique_ptr<platform::ScreenContext> GetDesktopDC() override;
   bool GetPhysicalCursorPos(platform::Point &position) override;
+  // Clamped to the in-memory screen, as a real one is to the desktop.
+  bool MovePointerBy(int dx, int dy) override;
   void ClipboardClear() override;
   void ClipboardSetText(const Text &text) override { clipboard = text; }
   void ShowMessage(const Text &title, const Text &text) override;
