@@ -92,10 +92,10 @@ bool AccessibilityBusOffered(const std::string &sessionBus) {
     return false;
   // Closing is ours to do: an exit on disconnect would end the program.
   dbus_connection_set_exit_on_disconnect(connection.connection, FALSE);
-  if (!dbus_bus_register(connection.connection, &error)) {
-    dbus_error_free(&error);
+  // Hello by hand: libdbus's own registration waits 25 s for a bus that does not answer.
+  const MessageOwner hello{AskBus(connection.connection, "Hello", nullptr)};
+  if (!hello.message || dbus_message_get_type(hello.message) != DBUS_MESSAGE_TYPE_METHOD_RETURN)
     return false;
-  }
   return Owned(connection.connection) || Activatable(connection.connection);
 }
 
