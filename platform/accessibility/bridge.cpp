@@ -34,8 +34,10 @@ struct Hook {
   gulong hook;
 };
 std::map<guint, Hook> &Hooks() {
-  static std::map<guint, Hook> hooks;
-  return hooks;
+  // Never destroyed: the bridge removes its listeners at exit, after function statics made
+  // as late as the first client may already be gone.
+  static auto *hooks = new std::map<guint, Hook>;
+  return *hooks;
 }
 
 // The bridge listens to "Toolkit:Type:signal" (ATK's types, ours derive from them); any other

@@ -122,7 +122,7 @@ class Program:
 
     def stop(self):
         self.process.terminate()
-        self.process.wait(20)
+        return self.process.wait(20)
 
     def written(self):
         with open(self.output) as f:
@@ -366,6 +366,8 @@ class WithoutAccessibilityBus(unittest.TestCase):
     """Where no accessibility bus can be reached the program starts and runs as it always did:
     no word on stderr, no thread or connection of the bridge's."""
 
+    maxDiff = None
+
     def start(self, env):
         self.assertIsNone(main_window(), "the main suite's program is still up")
         program = Program(env, os.path.join(FOLDER, "quiet.out"))
@@ -377,7 +379,11 @@ class WithoutAccessibilityBus(unittest.TestCase):
 
     def test_no_session_bus_and_a_session_bus_without_at_spi(self):
         if Suite.program:  # one program window at a time
-            Suite.program.stop()
+            # Read and used by a client all along, it still ends as it always did: silently,
+            # with nothing left behind (the sanitized build reports leaks at exit).
+            status = Suite.program.stop()
+            self.assertEqual(Suite.program.written(), "")
+            self.assertEqual(status, 0)
             Suite.program = None
         base = {k: v for k, v in os.environ.items()
                 if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
