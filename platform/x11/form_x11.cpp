@@ -111,10 +111,14 @@ std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
   if (!accessible_)
     return control;
   const Window window = control->Handle();
+  // While a modal message is open the action is refused, as a click is.
+  auto act = [this, onClick = std::move(onClick)] {
+    if (onClick && !session_.loop.Blocked(top_.Get()))
+      onClick();
+  };
   return std::make_unique<AccessibleControl>(
       std::move(control), session_.connection, window,
-      [this, name = def.name] { return Described(name); }, std::move(onClick),
-      accessible_->accessible);
+      [this, name = def.name] { return Described(name); }, std::move(act), accessible_->accessible);
 }
 
 accessibility::Description FormWindow::Described(const std::string &control) const {

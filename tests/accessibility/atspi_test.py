@@ -347,8 +347,15 @@ class Suite(unittest.TestCase):
 
     def test_the_about_box_is_a_dialog_with_its_text_and_button(self):
         dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_DIALOG]
+        self.point_at(TRACED)
+        self.child(pyatspi.ROLE_PUSH_BUTTON, "1x1:").queryAction().doAction(0)
+        self.assertTrue(wait_for(lambda: clipboard() == "#C86432", 5))
         self.child(pyatspi.ROLE_PUSH_BUTTON, "About").queryAction().doAction(0)
         self.assertTrue(wait_for(lambda: len(dialogs()) == 1, 10))
+        # The message is modal: the window's actions are refused meanwhile, as its clicks are.
+        self.child(pyatspi.ROLE_PUSH_BUTTON, "5x5:").queryAction().doAction(0)
+        pump(0.5)
+        self.assertEqual(clipboard(), "#C86432")
         dialog = dialogs()[0]
         self.assertEqual(dialog.name, "mswatchet")
         parts = [(c.getRole(), c.name) for c in dialog]
