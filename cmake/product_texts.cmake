@@ -23,10 +23,8 @@ it, each as a colour panel with its hexadecimal colour (#C86432) and its lightne
 255), and the pointer position in screen pixels.")
 set(MSW_KEYS "Press Space to freeze and unfreeze the values."
              "Click a panel to copy its hexadecimal text to the clipboard."
-             "Press Ctrl+C to copy the 1x1 text, or Ctrl+1, Ctrl+2 and Ctrl+3 for the 1x1, 5x5 \
-and 20x20 texts."
-             "Press an arrow key to move the pointer by one pixel, with Shift by ten (not on a \
-Wayland session, which lets no program move the pointer)."
+             "Press Ctrl+C to copy the 1x1 text, Ctrl+1 to Ctrl+3 for each panel's."
+             "Press an arrow key to move the pointer a pixel, with Shift ten pixels."
              "Click the question mark for the version.")
 
 # The release: its date is the newest entry's of the Debian changelog, so a rebuild says the same.
