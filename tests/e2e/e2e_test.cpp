@@ -398,13 +398,6 @@ TEST_F(EndToEnd, OffScreenPixelsAverageAsWhiteOnTheNativeBuild) {
 // --- Keys and assistive technology on the Windows build (the native build's have their own
 // suites: its keys and its AT-SPI tree).
 
-std::string HexOf(Rgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(c & 0xFF),
-                static_cast<unsigned>(c >> 8 & 0xFF), static_cast<unsigned>(c >> 16 & 0xFF));
-  return text;
-}
-
 // The control of each dialog ID, as the stored definition numbers them from 1.
 std::string ControlOfId(int id) {
   const auto &controls = Form_mSwatchDefinition().controls;
@@ -544,7 +537,7 @@ TEST_F(WindowsAccess, ArrowKeysAimByThePixel) {
     const Point at = x->PointerPosition();
     EXPECT_EQ(Coordinates(at), Coordinates(s.to)) << "the pointer itself";
     EXPECT_TRUE(WaitFor([&] {
-      return Read().texts["Label1x1"] == HexOf(x->Pixel(s.to.x, s.to.y));
+      return Read().texts["Label1x1"] == HexText(x->Pixel(s.to.x, s.to.y));
     })) << "1x1 shows "
         << window.texts["Label1x1"];
   }
