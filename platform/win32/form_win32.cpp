@@ -18,6 +18,11 @@ std::vector<FormWindow *> openForms;
 // Control.
 constexpr UINT kCommandKeyMessage = WM_APP + 1;
 
+BOOL CALLBACK CompareName(HWND child, LPARAM) {
+  SendMessageW(child, kCompareNameMessage, 0, 0);
+  return TRUE;
+}
+
 bool Held(int virtualKey) {
   return GetKeyState(virtualKey) < 0;
 }
@@ -235,13 +240,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       tick();
       // Names follow the samples; only once someone listens is it worth comparing them.
       if (AccessibilityInUse())
-        EnumChildWindows(
-            Handle(),
-            [](HWND child, LPARAM) -> BOOL {
-              SendMessageW(child, kCompareNameMessage, 0, 0);
-              return TRUE;
-            },
-            0);
+        EnumChildWindows(Handle(), CompareName, 0);
       return 0;
     }
     break;
