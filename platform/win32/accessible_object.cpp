@@ -180,6 +180,8 @@ HRESULT AccessibleObject::get_accState(VARIANT child, VARIANT *state) {
   LONG flags = 0;
   if (!IsWindowVisible(hwnd_))
     flags |= STATE_SYSTEM_INVISIBLE;
+  if (!IsWindowEnabled(GetAncestor(hwnd_, GA_ROOT)))
+    flags |= STATE_SYSTEM_UNAVAILABLE; // a modal box is open
   if (answer_().role == ROLE_SYSTEM_STATICTEXT)
     flags |= STATE_SYSTEM_READONLY;
   state->vt = VT_I4;

@@ -211,7 +211,8 @@ LRESULT ControlWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return AnswerAccessibility(wParam);
     break;
   case kAccessibleActionMessage:
-    if (onClick_) {
+    // As with the mouse and the keys: nothing while a modal box has disabled the form.
+    if (onClick_ && IsWindowEnabled(GetAncestor(Handle(), GA_ROOT))) {
       const std::function<void()> click = onClick_;
       click();
     }

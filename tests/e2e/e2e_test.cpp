@@ -645,6 +645,11 @@ TEST_F(WindowsAccess, DefaultActionsCopyAndOpenTheAboutBox) {
     text |= f.size() >= 3 && f[0] == "child" && f[2] == "mSwatchet v1.04 - RQ3";
   }
   EXPECT_TRUE(titled && ok && text);
+  // While it is open the form takes no action, as it takes no click: no copy, no second box.
+  EXPECT_TRUE(Act("Panel5x5"));
+  EXPECT_TRUE(Act("Label1"));
+  SleepMs(500);
+  EXPECT_EQ(Clipboard(), expected[0]);
   program->CloseMessage();
   EXPECT_TRUE(WaitFor([&] { return !program->ReadMessage().has_value(); }));
 }
