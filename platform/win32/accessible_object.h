@@ -25,8 +25,9 @@ LONG MsaaRole(AccessibleRole role);
 
 class AccessibleObject final : public IAccessible {
 public:
-  // act: what the default action does; it runs later, from the window's own queue, so a
-  // screen reader is never held up by what it opens (the about box is modal).
+  // The default action is posted to hwnd as kAccessibleActionMessage and runs from the
+  // window's own queue, so a screen reader is never held up by what it opens (the about box
+  // is modal).
   AccessibleObject(HWND hwnd, std::function<AccessibleAnswer()> answer);
   AccessibleObject(const AccessibleObject &) = delete;
   AccessibleObject &operator=(const AccessibleObject &) = delete;
