@@ -69,6 +69,10 @@ public:
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
     const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+    // Wine moves the pointer only to a place other than the one it last set, which it keeps
+    // even after the pointer has been moved by hand: tell it where the pointer is first. On
+    // Windows that first call moves nothing.
+    SetPhysicalCursorPos(p.x, p.y);
     return SetPhysicalCursorPos(Clamped(p.x + dx, left, right), Clamped(p.y + dy, top, bottom));
   }
 

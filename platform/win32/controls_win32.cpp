@@ -25,11 +25,12 @@ void Fill(HDC dc, const RECT &rect, Colour colour) {
 } // namespace
 
 ControlWindow::ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour,
-                             std::function<void()> onClick)
+                             std::function<void()> onClick,
+                             std::function<AccessibleInfo()> describe)
     : kind_(def.kind), alignment_(def.alignment), autoSize_(def.autoSize),
       handCursor_(def.cursor == Cursor::HandPoint), text_(def.caption), colour_(def.colour),
       fontColour_(def.font.colour), background_(formColour), font_(CreateFontFor(def.font)),
-      onClick_(std::move(onClick)) {
+      onClick_(std::move(onClick)), describe_(std::move(describe)) {
   const wchar_t *className = kind_ == ControlKind::Panel ? L"TPanel" : L"TLabel";
   RegisterWindowClass(className, kClassStyle);
   Create(0, className, Wide(text_), WS_CHILD | WS_VISIBLE, def.left, def.top, def.width, def.height,
@@ -39,6 +40,33 @@ ControlWindow::ControlWindow(HWND form, int id, const ControlDef &def, Colour fo
 
 ControlWindow::~ControlWindow() {
   Destroy();
+  if (accessible_) {
+    accessible_->Disconnect();
+    accessible_->Release();
+  }
+}
+
+AccessibleAnswer ControlWindow::Answer() const {
+  const AccessibleInfo info = describe_();
+  return {MsaaRole(info.role), info.name, info.action};
+}
+
+LRESULT ControlWindow::AnswerAccessibility(WPARAM wParam) {
+  if (!accessible_)
+    accessible_ = new AccessibleObject(Handle(), [this] { return Answer(); });
+  NoteAccessibilityInUse();
+  spokenName_ = describe_().name;
+  return LresultFromObject(__uuidof(IAccessible), wParam, accessible_);
+}
+
+void ControlWindow::CompareName() {
+  if (!accessible_)
+    return; // no one has asked about this control: nothing to keep up to date
+  Text name = describe_().name;
+  if (name == spokenName_)
+    return;
+  spokenName_ = std::move(name);
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 void ControlWindow::SetText(const Text &text) {
@@ -176,6 +204,21 @@ LRESULT ControlWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   case WM_CAPTURECHANGED:
     pressed_ = false;
+    return 0;
+  case WM_GETOBJECT:
+    // The object id is a 32-bit value, sign-extended or not in a 64-bit lParam.
+    if (describe_ && static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT)
+      return AnswerAccessibility(wParam);
+    break;
+  case kAccessibleActionMessage:
+    // As with the mouse and the keys: nothing while a modal box has disabled the form.
+    if (onClick_ && IsWindowEnabled(GetAncestor(Handle(), GA_ROOT))) {
+      const std::function<void()> click = onClick_;
+      click();
+    }
+    return 0;
+  case kCompareNameMessage:
+    CompareName();
     return 0;
   }
   return Default(message, wParam, lParam);

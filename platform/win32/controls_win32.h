@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/gui.h"
+#include "platform/win32/accessible_object.h"
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/window_object.h"
 
@@ -13,8 +14,9 @@ namespace platform::win32 {
 class ControlWindow final : public ControlPeer, private WindowObject {
 public:
   // formColour: what a label's background shows, the form's own colour.
+  // describe: what assistive technology is told; null: nothing beyond the system's own.
   ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour,
-                std::function<void()> onClick);
+                std::function<void()> onClick, std::function<AccessibleInfo()> describe);
   ~ControlWindow() override;
 
   void SetText(const Text &text) override;
@@ -29,6 +31,9 @@ private:
   void FitToText();
   void ResizeQuietly(int width, int height);
   void Repaint();
+  LRESULT AnswerAccessibility(WPARAM wParam);
+  AccessibleAnswer Answer() const;
+  void CompareName();
 
   ControlKind kind_;
   Alignment alignment_;
@@ -40,6 +45,10 @@ private:
   Colour background_; // labels: the form's colour
   FontObject font_;
   std::function<void()> onClick_;
+  std::function<AccessibleInfo()> describe_;
+  // Made when assistive technology first asks; held while clients may still call it.
+  AccessibleObject *accessible_ = nullptr;
+  Text spokenName_; // the name last given or announced as changed
   bool pressed_ = false;
 };
 

@@ -18,6 +18,11 @@ std::vector<FormWindow *> openForms;
 // Control.
 constexpr UINT kCommandKeyMessage = WM_APP + 1;
 
+BOOL CALLBACK CompareName(HWND child, LPARAM) {
+  SendMessageW(child, kCompareNameMessage, 0, 0);
+  return TRUE;
+}
+
 bool Held(int virtualKey) {
   return GetKeyState(virtualKey) < 0;
 }
@@ -105,8 +110,11 @@ int FormWindow::ControlId(const ControlDef &def) const {
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
                                                        std::function<void()> onClick) {
-  return std::make_unique<ControlWindow>(Handle(), ControlId(def), def, colour_,
-                                         std::move(onClick));
+  std::function<AccessibleInfo()> describe;
+  if (events_.describe)
+    describe = [this, name = def.name] { return events_.describe(name); };
+  return std::make_unique<ControlWindow>(Handle(), ControlId(def), def, colour_, std::move(onClick),
+                                         std::move(describe));
 }
 
 std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
@@ -118,6 +126,28 @@ void FormWindow::Show() {
   // SW_SHOWDEFAULT: minimised or normal as whoever started the program asked.
   ShowWindow(Handle(), SW_SHOWDEFAULT);
   UpdateWindow(Handle());
+}
+
+void FormWindow::Announce(const Text &text) {
+  if (announcements_.empty())
+    announcements_.resize(kAnnouncementsKept);
+  const LONG index = nextAnnouncement_;
+  nextAnnouncement_ = (nextAnnouncement_ + 1) % kAnnouncementsKept;
+  announcements_[static_cast<std::size_t>(index)] = text;
+  // The standard way to say something happened: an alert event, whose object a screen reader
+  // then fetches and reads.
+  NotifyWinEvent(EVENT_SYSTEM_ALERT, Handle(), index + 1, CHILDID_SELF);
+}
+
+LRESULT FormWindow::AnswerAnnouncement(LONG id, WPARAM wParam) {
+  auto *alert = new AccessibleObject(Handle(), [this, id] {
+    return AccessibleAnswer{
+        ROLE_SYSTEM_ALERT, announcements_[static_cast<std::size_t>(id - 1)], {}};
+  });
+  NoteAccessibilityInUse();
+  const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, alert);
+  alert->Release();
+  return result;
 }
 
 UINT_PTR FormWindow::AddTimer(std::function<void()> onTimer) {
@@ -175,6 +205,11 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   case WM_GETFONT:
     return reinterpret_cast<LRESULT>(font_.Get());
+  case WM_GETOBJECT:
+    if (const auto id = static_cast<LONG>(static_cast<DWORD>(lParam));
+        id >= 1 && id <= static_cast<LONG>(announcements_.size()))
+      return AnswerAnnouncement(id, wParam);
+    break;
   case WM_CHAR:
     if (events_.onKeyPress) {
       char16_t key = static_cast<char16_t>(wParam);
@@ -203,6 +238,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (const auto found = timers_.find(wParam); found != timers_.end()) {
       const std::function<void()> tick = found->second; // the handler may remove the timer
       tick();
+      // Names follow the samples; only once someone listens is it worth comparing them.
+      if (AccessibilityInUse())
+        EnumChildWindows(Handle(), CompareName, 0);
       return 0;
     }
     break;

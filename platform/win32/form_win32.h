@@ -26,6 +26,7 @@ public:
   std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                          std::function<void()> onTimer) override;
   void Show() override;
+  void Announce(const Text &text) override;
 
   using WindowObject::Handle;
 
@@ -37,6 +38,7 @@ public:
 private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Closed();
+  LRESULT AnswerAnnouncement(LONG id, WPARAM wParam);
   int ControlId(const ControlDef &def) const;
 
   FormEvents events_;
@@ -47,6 +49,8 @@ private:
   Icon bigIcon_, smallIcon_;
   std::map<UINT_PTR, std::function<void()>> timers_;
   UINT_PTR nextTimerId_ = 1;
+  std::vector<Text> announcements_; // the last ones, by alert object id - 1
+  LONG nextAnnouncement_ = 0;
   bool closed_ = false;
 };
 

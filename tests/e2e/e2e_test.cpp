@@ -1,15 +1,21 @@
 // End to end: the real program on a real X display, driven and read from outside.
 #include <gtest/gtest.h>
 
+// Before the X headers: Xlib's macros (None, KeyPress) clash with the portable ones.
+#include "window/fswatchet.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "key_chords.h"
 #include "screen_checks.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
@@ -100,9 +106,10 @@ protected:
     ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "(Space to lock values)"; }));
   }
 
+  // Under Wine the inspector now and then finds no window once: read again.
   WindowState Read() {
-    auto w = program->ReadWindow();
-    if (!w)
+    std::optional<WindowState> w;
+    if (!WaitFor([&] { return (w = program->ReadWindow()).has_value(); }, 5))
       throw std::runtime_error("cannot read the program's window");
     return window = *w;
   }
@@ -386,6 +393,308 @@ TEST_F(EndToEnd, OffScreenPixelsAverageAsWhiteOnTheNativeBuild) {
   EXPECT_EQ(window.texts["Label1x1"], "#3C3C3C");
   EXPECT_EQ(window.texts["Label5x5"], "#B8B8B8");   // (9 * 60 + 16 * 255) / 25 = 184.8
   EXPECT_EQ(window.texts["Label20x20"], "#C9C9C9"); // (121 * 60 + 320 * 255) / 441 = 201.5
+}
+
+// --- Keys and assistive technology on the Windows build (the native build's have their own
+// suites: its keys and its AT-SPI tree).
+
+// The control of each dialog ID, as the stored definition numbers them from 1.
+std::string ControlOfId(int id) {
+  const auto &controls = Form_mSwatchDefinition().controls;
+  return id >= 1 && id <= static_cast<int>(controls.size())
+             ? controls[static_cast<std::size_t>(id - 1)].name
+             : "?";
+}
+int IdOf(const std::string &control) {
+  const auto &controls = Form_mSwatchDefinition().controls;
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].name == control)
+      return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// The inspector under the suite's Wine prefix: its command line and environment.
+std::vector<std::string> InspectorCommand(std::vector<std::string> args) {
+  args.insert(args.begin(), {std::getenv("MSW_WINE_LOADER"), std::getenv("MSW_WINDOWS_INSPECT")});
+  return args;
+}
+test_support::Env InspectorEnv() {
+  return {{"WINEPREFIX", std::getenv("MSW_E2E_WINEPREFIX")},
+          {"WINEDEBUG", "-all"},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+          {"WINEARCH", std::getenv("MSW_WINEARCH")},
+          {"WINELOADER", std::getenv("MSW_WINE_LOADER")}};
+}
+
+std::vector<std::string> Lines(const std::string &out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string &line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');)
+    fields.push_back(field);
+  return fields;
+}
+
+// What a screen reader reads of one control.
+struct Accessible {
+  long role = -1;
+  std::string name, action;
+  Bounds place; // on the desktop
+};
+
+constexpr long kRolePushButton = 43, kRoleStaticText = 41, kRoleClient = 10;
+
+class WindowsAccess : public EndToEnd {
+protected:
+  void SetUp() override {
+    if (program->Name() != "windows")
+      GTEST_SKIP() << "the native build's keys and accessibility have suites of their own";
+    EndToEnd::SetUp();
+  }
+
+  std::vector<std::string> Inspect(const std::vector<std::string> &args) {
+    const RunResult r = RunCapture(InspectorCommand(args), InspectorEnv(), 60);
+    if (r.status != 0)
+      return {};
+    return Lines(r.out);
+  }
+
+  // The control's default action, as a screen reader's command runs it.
+  bool Act(const std::string &control) {
+    return RunCapture(InspectorCommand({"act", std::to_string(IdOf(control))}), InspectorEnv(), 60)
+               .status == 0;
+  }
+
+  // Every control as the accessibility interface answers, by name; "frame" lines apart.
+  std::map<std::string, Accessible> ReadAccessible(std::vector<std::string> *frame = nullptr) {
+    std::map<std::string, Accessible> controls;
+    for (const std::string &line : Inspect({"accessible"})) {
+      const auto f = Fields(line);
+      if (!f.empty() && f[0] == "frame") {
+        if (frame)
+          frame->push_back(line);
+        continue;
+      }
+      if (f.size() < 5)
+        continue;
+      Accessible &a = controls[ControlOfId(std::stoi(f[0]))];
+      a.role = std::stol(f[1]);
+      a.name = f[2];
+      a.action = f[3];
+      std::istringstream box(f[4]);
+      box >> a.place.left >> a.place.top >> a.place.width >> a.place.height;
+    }
+    return controls;
+  }
+
+  void ChordToProgram(const std::vector<std::string> &modifiers, const std::string &key) {
+    if (const Window w = x->FindTopLevel("mSwatchet v1.04"))
+      x->Focus(w);
+    TypeChord(*x, modifiers, key);
+  }
+};
+
+TEST_F(WindowsAccess, ArrowKeysAimByThePixel) {
+  const int right = x->Width() - 1;
+  const struct {
+    const char *what;
+    Point from; // where the pointer is put first
+    std::vector<std::string> modifiers;
+    const char *key;
+    Point to;
+  } steps[] = {
+      {"Right", kTraced, {}, "Right", {kTraced.x + 1, kTraced.y}},
+      {"Shift+Down",
+       {kTraced.x + 1, kTraced.y},
+       {"Shift_L"},
+       "Down",
+       {kTraced.x + 1, kTraced.y + 10}},
+      {"Up", kTraced, {}, "Up", {kTraced.x, kTraced.y - 1}},
+      {"Shift+Left", kTraced, {"Shift_L"}, "Left", {kTraced.x - 10, kTraced.y}},
+      {"Left at the left edge", {0, 300}, {}, "Left", {0, 300}},
+      {"Shift+Left 4 pixels from it", {4, 300}, {"Shift_L"}, "Left", {0, 300}},
+      {"Up at the top edge", {300, 0}, {}, "Up", {300, 0}},
+      {"Shift+Right at the right edge", {right - 3, 300}, {"Shift_L"}, "Right", {right, 300}},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.what);
+    PointAt(s.from);
+    ChordToProgram(s.modifiers, s.key);
+    EXPECT_TRUE(WaitFor([&] { return Read().texts["Label_Coor"] == Coordinates(s.to); }))
+        << "shows " << window.texts["Label_Coor"];
+    SleepMs(300); // a few ticks: a clamped move must stay where it stopped
+    EXPECT_EQ(Read().texts["Label_Coor"], Coordinates(s.to));
+    const Point at = x->PointerPosition();
+    EXPECT_EQ(Coordinates(at), Coordinates(s.to)) << "the pointer itself";
+    EXPECT_TRUE(WaitFor([&] {
+      return Read().texts["Label1x1"] == HexText(x->Pixel(s.to.x, s.to.y));
+    })) << "1x1 shows "
+        << window.texts["Label1x1"];
+  }
+}
+
+TEST_F(WindowsAccess, LockedArrowsMoveThePointerAndKeepTheValues) {
+  LockAt(kFrozen);
+  const WindowState frozen = window;
+  ChordToProgram({"Shift_L"}, "Right");
+  EXPECT_TRUE(WaitFor([&] { return x->PointerPosition().x == kFrozen.x + 10; }));
+  SleepMs(300);
+  EXPECT_EQ(Read().texts, frozen.texts);
+}
+
+TEST_F(WindowsAccess, KeyboardCopiesAsTheClicksDo) {
+  PointAt(kTraced);
+  // Each key's text differs from the one before, so every copy shows.
+  const struct {
+    const char *key, *copied;
+  } keys[] = {{"2", "#820402"}, {"3", "#7F0000"}, {"1", "#C86432"},
+              {"2", "#820402"}, {"c", "#C86432"}, {"3", "#7F0000"}};
+  for (const auto &k : keys) {
+    ChordToProgram({"Control_L"}, k.key);
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == k.copied; }, 5))
+        << "Ctrl+" << k.key << " copied " << Clipboard();
+  }
+  // Ctrl+C's character still went to the form, which keeps the lock for the space alone.
+  EXPECT_EQ(Read().texts["LabelLock"], "(Space to lock values)");
+}
+
+TEST_F(WindowsAccess, AScreenReaderReadsTheWindow) {
+  PointAt(kTraced);
+  std::vector<std::string> frame;
+  auto controls = ReadAccessible(&frame);
+  ASSERT_EQ(controls.size(), Form_mSwatchDefinition().controls.size() - 1) << "all but the timer";
+
+  // Wine 8 stubs the window object's name and role; its client object names the window by its
+  // caption and counts our controls as its children.
+  bool frameNamed = false;
+  for (const std::string &line : frame) {
+    const auto f = Fields(line);
+    if (f.size() >= 5 && f[1] == "client") {
+      EXPECT_EQ(std::stol(f[2]), kRoleClient);
+      EXPECT_EQ(f[3], "mSwatchet v1.04");
+      EXPECT_EQ(f[4], "13");
+      frameNamed = true;
+    }
+  }
+  EXPECT_TRUE(frameNamed) << "no client object for the window";
+
+  const std::string lightness20 = window.texts["Label20x20_HSL"].substr(2);
+  const struct {
+    const char *control;
+    long role;
+    std::string name, action;
+  } expected[] = {
+      {"Panel1x1", kRolePushButton, "1x1: #C86432, lightness 125, dark orange", "Copy"},
+      {"Panel5x5", kRolePushButton, "5x5: #820402, lightness 66, dark red", "Copy"},
+      {"Panel20x20", kRolePushButton, "20x20: #7F0000, lightness " + lightness20 + ", dark red",
+       "Copy"},
+      {"Label1", kRolePushButton, "About", "Open"},
+      {"Label_Coor", kRoleStaticText, Coordinates(kTraced), ""},
+      {"Label1x1", kRoleStaticText, "#C86432", ""},
+      {"Label5x5_HSL", kRoleStaticText, "L:66", ""},
+      {"LabelLock", kRoleStaticText, "(Space to lock values)", ""},
+  };
+  for (const auto &e : expected) {
+    const Accessible &a = controls[e.control];
+    EXPECT_EQ(a.role, e.role) << e.control;
+    EXPECT_EQ(a.name, e.name) << e.control;
+    EXPECT_EQ(a.action, e.action) << e.control;
+  }
+  // Where each control is on the desktop, for a screen reader's mouse review.
+  for (const PanelSpot &spot : kPanels) {
+    const Accessible &a = controls[spot.panel];
+    EXPECT_EQ(a.place, (Bounds{window.clientX + spot.left, window.clientY + 25, 50, 41}))
+        << spot.panel;
+  }
+
+  // The names follow the pointer.
+  PointAt(kOneRed);
+  controls = ReadAccessible();
+  EXPECT_EQ(controls["Panel5x5"].name, "5x5: #0A0000, lightness 5, black");
+  EXPECT_EQ(controls["Panel1x1"].name, "1x1: #000000, lightness 0, black");
+}
+
+TEST_F(WindowsAccess, DefaultActionsCopyAndOpenTheAboutBox) {
+  PointAt(kTraced);
+  const char *expected[] = {"#C86432", "#820402", "#7F0000"};
+  // In the order that changes the clipboard at each step.
+  for (int i : {1, 2, 0}) {
+    EXPECT_TRUE(Act(kPanels[i].panel)) << kPanels[i].panel;
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == expected[i]; }, 5))
+        << kPanels[i].panel << " copied " << Clipboard();
+  }
+
+  EXPECT_TRUE(Act("Label1"));
+  ASSERT_TRUE(WaitFor([&] { return program->ReadMessage().has_value(); }));
+  // The system's own message box; Wine answers for its client objects only.
+  bool titled = false, ok = false, text = false;
+  for (const std::string &line : Inspect({"dialog"})) {
+    const auto f = Fields(line);
+    titled |= f.size() >= 4 && f[0] == "dialog" && f[1] == "client" && f[3] == "mswatchet";
+    ok |= f.size() >= 3 && f[0] == "child" && f[2] == "OK";
+    text |= f.size() >= 3 && f[0] == "child" && f[2] == "mSwatchet v1.04 - RQ3";
+  }
+  EXPECT_TRUE(titled && ok && text);
+  // While it is open the form takes no action, as it takes no click: no copy, no second box.
+  EXPECT_TRUE(Act("Panel5x5"));
+  EXPECT_TRUE(Act("Label1"));
+  SleepMs(500);
+  EXPECT_EQ(Clipboard(), expected[0]);
+  program->CloseMessage();
+  EXPECT_TRUE(WaitFor([&] { return !program->ReadMessage().has_value(); }));
+}
+
+TEST_F(WindowsAccess, LockUnlockAndCopyAreAnnouncedOnce) {
+  PointAt(kTraced);
+  test_support::SpawnOptions options;
+  options.env = InspectorEnv();
+  options.captureOut = true;
+  options.err = test_support::ErrorOutput::Discard;
+  ChildProcess listener(InspectorCommand({"listen"}), options);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        listener.ReadOutput(50);
+        return listener.Out().find("ready") != std::string::npos;
+      },
+      60));
+  const auto alerts = [&] {
+    listener.ReadOutput(50);
+    std::vector<std::string> said;
+    for (const std::string &line : Lines(listener.Out()))
+      if (line.rfind("alert\t", 0) == 0)
+        said.push_back(line.substr(6));
+    return said;
+  };
+
+  TypeToProgram("space");
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+  ChordToProgram({"Control_L"}, "c");
+  const Point panel5 = OnScreen(kPanels[1].left + 25, 25 + 30);
+  x->Click(panel5.x, panel5.y);
+  EXPECT_TRUE(Act("Panel20x20"));
+  TypeToProgram("space");
+  const std::vector<std::string> expected = {"Locked: 1x1 #C86432, 5x5 #820402, 20x20 #7F0000",
+                                             "Copied #C86432", "Copied #820402", "Copied #7F0000",
+                                             "Unlocked"};
+  EXPECT_TRUE(WaitFor([&] { return alerts().size() >= expected.size(); }, 20));
+  SleepMs(1000); // ticks go on: none of them may say anything
+  x->MovePointer(kOneRed.x, kOneRed.y);
+  // Meanwhile the names changed, each raised once as it changed, and no alert came with them.
+  EXPECT_TRUE(WaitFor([&] {
+    listener.ReadOutput(50);
+    return listener.Out().find("name\t4\t1x1: #000000, lightness 0, black") != std::string::npos;
+  }));
+  EXPECT_EQ(alerts(), expected);
 }
 
 // The native program's path when the suite runs against it, else nullptr.

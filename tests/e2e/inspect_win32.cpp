@@ -9,11 +9,24 @@
 //   inspect close    -> asks the main window to close, as its close box would
 //   inspect move X Y -> moves the main window's top-left corner to (X, Y) on the desktop
 //   inspect monitors -> "monitor LEFT TOP WIDTH HEIGHT" per monitor on the desktop, primary first
+// Through the accessibility interface (MSAA), as a screen reader reads:
+//   inspect accessible -> "frame<TAB>window|client<TAB>ROLE<TAB>NAME[<TAB>CHILDREN]" for the
+//                       system's objects of the window, then per control
+//                       "ID<TAB>ROLE<TAB>NAME<TAB>ACTION<TAB>LEFT TOP WIDTH HEIGHT" (on the
+//                       desktop)
+//   inspect act ID   -> the control's default action; exit 1 when it failed
+//   inspect dialog   -> "dialog<TAB>window|client<TAB>ROLE<TAB>NAME..." of the open message box,
+//                       then per child
+//                       "child<TAB>ROLE<TAB>NAME"; exit 1 when none
+//   inspect listen   -> "ready", then "alert<TAB>NAME" and "name<TAB>ID<TAB>NAME" as the program
+//                       raises alerts and name changes, until it is ended
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <windows.h>
+
+#include <oleacc.h>
 
 namespace {
 
@@ -82,10 +95,159 @@ HWND MessageBoxWindow() {
   return FindWindowW(L"#32770", nullptr);
 }
 
+// Releases a COM interface at the end of its scope.
+template <class T> struct Held {
+  T *p = nullptr;
+  ~Held() {
+    if (p)
+      p->Release();
+  }
+  T *operator->() const { return p; }
+};
+
+VARIANT Self() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = CHILDID_SELF;
+  return v;
+}
+
+std::string Bstr(BSTR b) {
+  std::string s = b ? Utf8(std::wstring(b, SysStringLen(b))) : "";
+  SysFreeString(b);
+  return s;
+}
+
+std::string NameOf(IAccessible *a, VARIANT child) {
+  BSTR name = nullptr;
+  return SUCCEEDED(a->get_accName(child, &name)) ? Bstr(name) : "(error)";
+}
+
+long RoleOf(IAccessible *a, VARIANT child) {
+  VARIANT role;
+  VariantInit(&role);
+  if (FAILED(a->get_accRole(child, &role)) || role.vt != VT_I4)
+    return -1;
+  return role.lVal;
+}
+
+bool FromWindow(HWND w, LONG object, Held<IAccessible> &out) {
+  const HRESULT hr = AccessibleObjectFromWindow(
+      w, static_cast<DWORD>(object), __uuidof(IAccessible), reinterpret_cast<void **>(&out.p));
+  return SUCCEEDED(hr);
+}
+
+// The system's own objects for a window: "WHAT window ROLE NAME" (Wine 8 answers neither for
+// the window object) and "WHAT client ROLE NAME CHILDREN".
+void PrintWindowObjects(const char *what, HWND w) {
+  Held<IAccessible> window, client;
+  if (FromWindow(w, OBJID_WINDOW, window))
+    std::printf("%s\twindow\t%ld\t%s\n", what, RoleOf(window.p, Self()),
+                NameOf(window.p, Self()).c_str());
+  if (FromWindow(w, OBJID_CLIENT, client)) {
+    long children = -1;
+    client->get_accChildCount(&children);
+    std::printf("%s\tclient\t%ld\t%s\t%ld\n", what, RoleOf(client.p, Self()),
+                NameOf(client.p, Self()).c_str(), children);
+  }
+}
+
+BOOL CALLBACK PrintAccessibleChild(HWND child, LPARAM) {
+  Held<IAccessible> a;
+  if (!FromWindow(child, OBJID_CLIENT, a)) {
+    std::printf("%ld\t(none)\n", static_cast<long>(GetDlgCtrlID(child)));
+    return TRUE;
+  }
+  BSTR action = nullptr;
+  const std::string actionText =
+      a->get_accDefaultAction(Self(), &action) == S_OK ? Bstr(action) : "";
+  long left = 0, top = 0, width = 0, height = 0;
+  a->accLocation(&left, &top, &width, &height, Self());
+  std::printf("%ld\t%ld\t%s\t%s\t%ld %ld %ld %ld\n", static_cast<long>(GetDlgCtrlID(child)),
+              RoleOf(a.p, Self()), NameOf(a.p, Self()).c_str(), actionText.c_str(), left, top,
+              width, height);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintDialogChild(HWND child, LPARAM) {
+  Held<IAccessible> a;
+  if (FromWindow(child, OBJID_CLIENT, a))
+    std::printf("child\t%ld\t%s\n", RoleOf(a.p, Self()), NameOf(a.p, Self()).c_str());
+  return TRUE;
+}
+
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                      DWORD) {
+  Held<IAccessible> a;
+  VARIANT which;
+  VariantInit(&which);
+  if (FAILED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child),
+                                       &a.p, &which)))
+    return;
+  if (event == EVENT_SYSTEM_ALERT)
+    std::printf("alert\t%s\n", NameOf(a.p, which).c_str());
+  else
+    std::printf("name\t%ld\t%s\n", static_cast<long>(GetDlgCtrlID(hwnd)),
+                NameOf(a.p, which).c_str());
+  std::fflush(stdout);
+}
+
+int Listen() {
+  const HWND main = FindWindowW(nullptr, kMainCaption);
+  if (!main)
+    return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  const HWINEVENTHOOK alerts = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr,
+                                               OnEvent, pid, 0, WINEVENT_OUTOFCONTEXT);
+  const HWINEVENTHOOK names = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE,
+                                              nullptr, OnEvent, pid, 0, WINEVENT_OUTOFCONTEXT);
+  if (!alerts || !names)
+    return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+    DispatchMessageW(&msg);
+  return 0;
+}
+
 } // namespace
+
+int Accessibility(const std::string &what, int id) {
+  const HWND main = FindWindowW(nullptr, kMainCaption);
+  if (!main)
+    return 1;
+  if (what == "accessible") {
+    PrintWindowObjects("frame", main);
+    EnumChildWindows(main, PrintAccessibleChild, 0);
+    return 0;
+  }
+  // act
+  const HWND control = GetDlgItem(main, id);
+  Held<IAccessible> a;
+  if (!control || !FromWindow(control, OBJID_CLIENT, a))
+    return 1;
+  return a->accDoDefaultAction(Self()) == S_OK ? 0 : 1;
+}
 
 int main(int argc, char **argv) {
   const std::string what = argc > 1 ? argv[1] : "window";
+  if (what == "accessible" || what == "act" || what == "dialog" || what == "listen") {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (what == "listen")
+      return Listen();
+    if (what == "dialog") {
+      const HWND box = MessageBoxWindow();
+      if (!box)
+        return 1;
+      PrintWindowObjects("dialog", box);
+      EnumChildWindows(box, PrintDialogChild, 0);
+      return 0;
+    }
+    return Accessibility(what, argc > 2 ? std::atoi(argv[2]) : 0);
+  }
   if (what == "window") {
     const HWND main = FindWindowW(nullptr, kMainCaption);
     if (!main)

@@ -5,6 +5,8 @@
 
 #include "screen_checks.h"
 
+#include <cstdio>
+
 #include "colour/colour_text.h"
 #include "platform/text.h"
 
@@ -16,6 +18,13 @@ Rgb ParseHex(const std::string &hex) {
   const unsigned long v = std::strtoul(hex.c_str() + 1, nullptr, 16);
   return MakeRgb(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
                  static_cast<int>(v & 0xFF));
+}
+
+std::string HexText(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(c & 0xFF),
+                static_cast<unsigned>(c >> 8 & 0xFF), static_cast<unsigned>(c >> 16 & 0xFF));
+  return text;
 }
 
 const PanelSpot kPanels[3] = {{"Panel1x1", "Label1x1", "Label1x1_HSL", 8},

@@ -11,6 +11,8 @@
 std::string LightnessOf(Rgb c);
 // "#RRGGBB" back to a colour.
 Rgb ParseHex(const std::string &hex);
+// A colour as the hex labels show it, "#RRGGBB".
+std::string HexText(Rgb c);
 
 struct PanelSpot {
   const char *panel, *hex, *lightness;

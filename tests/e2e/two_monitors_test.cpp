@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "key_chords.h"
 #include "screen_checks.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
@@ -244,6 +245,53 @@ TEST_F(TwoMonitors, WindowLockAndCopyOnTheSecondary) {
   EXPECT_EQ(texts, before);
   TypeToProgram("space");
   ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "(Space to lock values)"; }));
+}
+
+// Keyboard aim across the boundary: into negative coordinates on the Windows build, and held at
+// the desktop's outer edge, the secondary's.
+TEST_F(TwoMonitors, ArrowKeysCrossIntoTheSecondary) {
+  if (program->Name() != "windows")
+    GTEST_SKIP() << "the native build's keys have a suite of their own";
+  const Monitor &s = monitors.secondary;
+  const Boundary b = BoundaryOf(s, monitors.primary);
+  const bool leftOfPrimary = b.last.x != b.first.x;
+  const char *towards = leftOfPrimary ? "Left" : "Up";
+  const auto back = [&](Point p, int n) {
+    return leftOfPrimary ? Offset(p, -n, 0) : Offset(p, 0, -n);
+  };
+  const Point outerEdge = leftOfPrimary ? Point{s.x, b.last.y} : Point{b.last.x, s.y};
+  const struct {
+    const char *what;
+    Point from;
+    bool shift;
+    Point to;
+  } steps[] = {
+      {"one pixel over the boundary", b.first, false, b.last},
+      {"ten more on the secondary", b.last, true, back(b.last, 10)},
+      {"at the desktop's outer edge", outerEdge, false, outerEdge},
+      {"ten towards it from 3 inside",
+       Offset(outerEdge, leftOfPrimary ? 3 : 0, leftOfPrimary ? 0 : 3), true, outerEdge},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.what);
+    x->MovePointer(step.from.x, step.from.y);
+    ASSERT_TRUE(
+        WaitFor([&] { return Read().texts["Label_Coor"] == Coordinates(Shown(step.from)); }));
+    if (const Window w = x->FindTopLevel("mSwatchet v1.04"))
+      x->Focus(w);
+    TypeChord(*x, step.shift ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{},
+              towards);
+    EXPECT_TRUE(WaitFor([&] { return Read().texts["Label_Coor"] == Coordinates(Shown(step.to)); }))
+        << "shows " << window.texts["Label_Coor"];
+    SleepMs(300); // a few ticks: a clamped move stays where it stopped
+    EXPECT_EQ(Read().texts["Label_Coor"], Coordinates(Shown(step.to)));
+    EXPECT_EQ(Coordinates(x->PointerPosition()), Coordinates(step.to)) << "the pointer itself";
+    EXPECT_TRUE(WaitFor([&] {
+      return Read().texts["Label1x1"] == HexText(x->Pixel(step.to.x, step.to.y));
+    })) << "1x1 shows "
+        << window.texts["Label1x1"];
+  }
+  EXPECT_EQ(std::min(Shown(b.last).x, Shown(b.last).y), -1) << "negative on the secondary";
 }
 
 } // namespace
