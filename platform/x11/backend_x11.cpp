@@ -30,9 +30,8 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
-  // The screen watch (reports of drawing, to skip reads of what did not change) is not started
-  // yet: with it, Xlib 1.8 at times aborts on an event's sequence number ("Unknown sequence
-  // number while processing queue") under the end-to-end suite's clicks.
+  else
+    watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
 }
 
 X11Backend::~X11Backend() {
@@ -58,26 +57,22 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
   if (screencast_)
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
   ScreenWatch *watch = watch_ && watch_->Trusted() ? watch_.get() : nullptr;
-  // A resting tick is the safety look: it reads everything, trusting no report.
-  const bool afresh = session_.pacer.Resting();
   Square guess = guess_;
   if (watch) {
-    // The loop handled the reports queued before this tick; the rest come with the pointer.
-    // A still pointer over unchanged pixels needs none read: ask for the pointer alone.
-    const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
+    // The loop handled the reports that came before this tick. A still pointer over unchanged
+    // pixels needs none read: ask for the pointer alone. So does the safety look at rest, which
+    // is there for a warped pointer: drawing is reported.
+    const bool pixelsLikely = session_.pacer.Moving() || !watch->HoldsLast();
     if (!pixelsLikely)
       guess = {};
-    else if (afresh && watch->LastSquare())
-      guess = *watch->LastSquare(); // at rest the pointer likely stayed: no margin for a move
-    if (pixelsLikely)
+    else
       watch->BeforeRead(guess, session_.pacer.Moving());
   }
   auto flight = std::make_shared<PointerFlight>(
       session_.connection, guess, session_.screenSize.Width(), session_.screenSize.Height());
   flight_ = flight;
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
-                                          std::move(flight), watch, afresh,
-                                          session_.pacer.Moving());
+                                          std::move(flight), watch, session_.pacer.Moving());
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {
