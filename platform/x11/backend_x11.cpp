@@ -89,7 +89,9 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   if (!flight)
     flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
   const auto pointer = flight->Pointer();
+  std::optional<RootPoint> before;
   if (flight == flight_.lock()) { // this tick's
+    before = lastPointer_;
     if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y)
       session_.pacer.Changed();
     lastPointer_ = pointer;
@@ -98,7 +100,7 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
     return false;
   position.x = pointer->x;
   position.y = pointer->y;
-  guess_ = GuessAround(pointer->x, pointer->y);
+  guess_ = GuessAhead(*pointer, before);
   return true;
 }
 

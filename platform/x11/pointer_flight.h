@@ -1,9 +1,10 @@
 #pragma once
 // One tick's questions to the X server, sent together: where the pointer is, and the pixels
-// of the square it is likely to sample (around where it was at the last tick). Each answer
-// waited for costs the process a sleep and a wake-up, dearer than the reading itself; asked
-// in one flight, a tick whose pointer stayed near its last place waits once instead of twice.
-// The server answers in order, so the pixels are those of the instant the pointer was read.
+// of the square it is likely to sample (where its last step takes it). Each answer waited for
+// costs the process a sleep and a wake-up, dearer than the reading itself; asked in one flight,
+// a tick whose pointer went where it was expected waits once instead of twice. The server
+// answers in order, one request right after the other: the pixels are those of the instant
+// the pointer was read.
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -45,8 +46,9 @@ private:
   std::optional<xcb_get_image_cookie_t> imageCookie_;
 };
 
-// The square a flight reads beside the pointer at (x, y): the sampled square with room for the
-// pointer to move a little between two ticks.
-Square GuessAround(int x, int y);
+// The square the next tick's flight reads beside the pointer, now at `now` and at `before` a
+// tick ago: where it will be if it keeps its last step, with room for a change of pace; only
+// the sampled square where it stood still (a changing colour under a still pointer).
+Square GuessAhead(const RootPoint &now, const std::optional<RootPoint> &before);
 
 } // namespace platform::x11
