@@ -92,8 +92,12 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   std::optional<RootPoint> before;
   if (flight == flight_.lock()) { // this tick's
     before = lastPointer_;
-    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y)
+    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x ||
+        pointer->y != lastPointer_->y) {
       session_.pacer.Changed();
+      if (pointer)
+        flight->Ensure(SampledAround(*pointer));
+    }
     lastPointer_ = pointer;
   }
   if (!pointer) // on another screen

@@ -34,8 +34,13 @@ public:
   // `wanted`'s pixels (white off the screen) when the guess holds it; nullptr when it does not
   // or the read failed: the caller then reads it itself.
   std::unique_ptr<CaptureBuffer> Pixels(const Square &wanted);
+  // Asks for `square` at once unless the guess holds it: before the tick writes anything, so
+  // that the window never shows a new position with the colours of the old one.
+  void Ensure(const Square &square);
 
 private:
+  void AskPixels();
+
   const Connection &connection_;
   xcb_connection_t *xcb_;
   Square guess_;
@@ -50,5 +55,7 @@ private:
 // tick ago: where it will be if it keeps its last step, with room for a change of pace; only
 // the sampled square where it stood still (a changing colour under a still pointer).
 Square GuessAhead(const RootPoint &now, const std::optional<RootPoint> &before);
+// The largest square a tick samples around the pointer.
+Square SampledAround(const RootPoint &pointer);
 
 } // namespace platform::x11

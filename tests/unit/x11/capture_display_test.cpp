@@ -116,7 +116,7 @@ TEST_F(CaptureTest, AnExpectedSquareIsReadOnceForEveryCopyInside) {
 }
 
 // A tick asks where the pointer is and, in the same flight, for the pixels where its last step
-// takes it: while it keeps its pace, its samples need no request of their own.
+// takes it: while it keeps its pace, that is all it asks.
 TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
   Display *display = S().connection.Dpy();
   struct Case {
@@ -144,9 +144,14 @@ TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
     }
     MovePointer(c.nextX, c.nextY);
     const auto dc = backend->GetDesktopDC();
+    XNoOp(display); // Xlib then counts the requests its XCB side sent
+    const unsigned long asked = NextRequest(display);
     Point p;
     ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
     ASSERT_EQ(std::pair(p.x, p.y), std::pair(c.nextX, c.nextY));
+    XNoOp(display);
+    // A guess that missed is asked again with the pointer's answer, before anything is written.
+    EXPECT_EQ(NextRequest(display) - asked - 1, c.reads) << c.what;
     dc->Expect(SampleSquare(p.x, p.y, 20));
     XNoOp(display);
     const unsigned long before = NextRequest(display);
@@ -154,7 +159,7 @@ TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
       const auto [left, top, side] = SampleSquare(p.x, p.y, size);
       ExpectSquare(*dc, left, top, side);
     }
-    EXPECT_EQ(NextRequest(display) - before, c.reads) << c.what;
+    EXPECT_EQ(NextRequest(display) - before, 0u) << c.what << ": a read of its own";
   }
 }
 
