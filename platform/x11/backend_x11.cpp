@@ -30,15 +30,14 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
+  else
+    watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
   accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
   if (accessibility_) {
     glib_ = std::make_unique<GlibPartner>(g_main_context_default());
     session_.loop.AddPartner(*glib_);
     session_.accessibleRoot = &accessibility_->Root();
   }
-  // The screen watch (reports of drawing, to skip reads of what did not change) is not started
-  // yet: with it, Xlib 1.8 at times aborts on an event's sequence number ("Unknown sequence
-  // number while processing queue") under the end-to-end suite's clicks.
 }
 
 X11Backend::~X11Backend() {
@@ -67,26 +66,22 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
   if (screencast_)
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
   ScreenWatch *watch = watch_ && watch_->Trusted() ? watch_.get() : nullptr;
-  // A resting tick is the safety look: it reads everything, trusting no report.
-  const bool afresh = session_.pacer.Resting();
   Square guess = guess_;
   if (watch) {
-    // The loop handled the reports queued before this tick; the rest come with the pointer.
-    // A still pointer over unchanged pixels needs none read: ask for the pointer alone.
-    const bool pixelsLikely = afresh || session_.pacer.Moving() || !watch->HoldsLast();
+    // The loop handled the reports that came before this tick. A still pointer over unchanged
+    // pixels needs none read: ask for the pointer alone. So does the safety look at rest, which
+    // is there for a warped pointer: drawing is reported.
+    const bool pixelsLikely = session_.pacer.Moving() || !watch->HoldsLast();
     if (!pixelsLikely)
       guess = {};
-    else if (afresh && watch->LastSquare())
-      guess = *watch->LastSquare(); // at rest the pointer likely stayed: no margin for a move
-    if (pixelsLikely)
+    else
       watch->BeforeRead(guess, session_.pacer.Moving());
   }
   auto flight = std::make_shared<PointerFlight>(
       session_.connection, guess, session_.screenSize.Width(), session_.screenSize.Height());
   flight_ = flight;
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
-                                          std::move(flight), watch, afresh,
-                                          session_.pacer.Moving());
+                                          std::move(flight), watch, session_.pacer.Moving());
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {
@@ -103,16 +98,22 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   if (!flight)
     flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
   const auto pointer = flight->Pointer();
+  std::optional<RootPoint> before;
   if (flight == flight_.lock()) { // this tick's
-    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x || pointer->y != lastPointer_->y)
+    before = lastPointer_;
+    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x ||
+        pointer->y != lastPointer_->y) {
       session_.pacer.Changed();
+      if (pointer)
+        flight->Ensure(SampledAround(*pointer));
+    }
     lastPointer_ = pointer;
   }
   if (!pointer) // on another screen
     return false;
   position.x = pointer->x;
   position.y = pointer->y;
-  guess_ = GuessAround(pointer->x, pointer->y);
+  guess_ = GuessAhead(*pointer, before);
   return true;
 }
 
@@ -125,6 +126,8 @@ bool X11Backend::MovePointerBy(int dx, int dy) {
   Display *display = session_.connection.Dpy();
   XWarpPointer(display, None, None, 0, 0, 0, 0, dx, dy);
   XFlush(display);
+  // A warp sends no motion report: a resting tick must not wait for its safety look.
+  session_.pacer.Report(NowMs());
   return true;
 }
 

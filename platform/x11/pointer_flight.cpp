@@ -9,9 +9,9 @@ namespace platform::x11 {
 
 namespace {
 
-// The largest sampled square is 21 pixels; 20 more on each side serve a pointer that moved
-// that far since the last tick. Its pixels cost little next to the wait they may save.
-constexpr int kGuessMargin = 20;
+// The largest sampled square is 21 pixels; 12 more on each side serve a pointer whose step
+// changed that much since the last tick. A larger reply comes in more pieces, each a wake-up.
+constexpr int kGuessMargin = 12;
 constexpr int kSampledSide = 21;
 
 struct ReplyFree {
@@ -20,24 +20,49 @@ struct ReplyFree {
 
 } // namespace
 
-Square GuessAround(int x, int y) {
-  const int half = kSampledSide / 2 + kGuessMargin;
+Square GuessAhead(const RootPoint &now, const std::optional<RootPoint> &before) {
+  const bool still = before && before->x == now.x && before->y == now.y;
+  const int half = kSampledSide / 2 + (still ? 0 : kGuessMargin);
+  const int x = before ? 2 * now.x - before->x : now.x;
+  const int y = before ? 2 * now.y - before->y : now.y;
   return Square{x - half, y - half, 2 * half + 1};
+}
+
+Square SampledAround(const RootPoint &pointer) {
+  return Square{pointer.x - kSampledSide / 2, pointer.y - kSampledSide / 2, kSampledSide};
 }
 
 PointerFlight::PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
                              int screenHeight)
     : connection_(connection), xcb_(XGetXCBConnection(connection.Dpy())), guess_(guess),
       screenWidth_(screenWidth), screenHeight_(screenHeight) {
+  AskPixels();
+  // Asked last: by the time its short answer is in, the pixels are too.
   pointerCookie_ = xcb_query_pointer(xcb_, connection_.Root());
+  xcb_flush(xcb_);
+}
+
+void PointerFlight::AskPixels() {
   // Colour-mapped screens need a colour query per read: those read as before.
-  if (guess.side > 0 && connection_.Format().Valid())
-    area_ = CaptureOnScreen(guess.left, guess.top, guess.side, screenWidth, screenHeight);
+  if (guess_.side > 0 && connection_.Format().Valid())
+    area_ = CaptureOnScreen(guess_.left, guess_.top, guess_.side, screenWidth_, screenHeight_);
   if (area_)
     imageCookie_ = xcb_get_image(
         xcb_, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_.Root(),
         static_cast<std::int16_t>(area_->sourceX), static_cast<std::int16_t>(area_->sourceY),
         static_cast<std::uint16_t>(area_->width), static_cast<std::uint16_t>(area_->height), ~0u);
+}
+
+void PointerFlight::Ensure(const Square &square) {
+  if (square.side <= 0 ||
+      (imageCookie_ && SquareWithin(square.left, square.top, square.side, guess_)))
+    return;
+  if (imageCookie_)
+    xcb_discard_reply(xcb_, imageCookie_->sequence);
+  imageCookie_.reset();
+  area_.reset();
+  guess_ = square;
+  AskPixels();
   xcb_flush(xcb_);
 }
 

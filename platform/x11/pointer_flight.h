@@ -1,9 +1,10 @@
 #pragma once
 // One tick's questions to the X server, sent together: where the pointer is, and the pixels
-// of the square it is likely to sample (around where it was at the last tick). Each answer
-// waited for costs the process a sleep and a wake-up, dearer than the reading itself; asked
-// in one flight, a tick whose pointer stayed near its last place waits once instead of twice.
-// The server answers in order, so the pixels are those of the instant the pointer was read.
+// of the square it is likely to sample (where its last step takes it). Each answer waited for
+// costs the process a sleep and a wake-up, dearer than the reading itself; asked in one flight,
+// a tick whose pointer went where it was expected waits once instead of twice. The server
+// answers in order, one request right after the other: the pixels are those of the instant
+// the pointer was read.
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -33,8 +34,13 @@ public:
   // `wanted`'s pixels (white off the screen) when the guess holds it; nullptr when it does not
   // or the read failed: the caller then reads it itself.
   std::unique_ptr<CaptureBuffer> Pixels(const Square &wanted);
+  // Asks for `square` at once unless the guess holds it: before the tick writes anything, so
+  // that the window never shows a new position with the colours of the old one.
+  void Ensure(const Square &square);
 
 private:
+  void AskPixels();
+
   const Connection &connection_;
   xcb_connection_t *xcb_;
   Square guess_;
@@ -45,8 +51,11 @@ private:
   std::optional<xcb_get_image_cookie_t> imageCookie_;
 };
 
-// The square a flight reads beside the pointer at (x, y): the sampled square with room for the
-// pointer to move a little between two ticks.
-Square GuessAround(int x, int y);
+// The square the next tick's flight reads beside the pointer, now at `now` and at `before` a
+// tick ago: where it will be if it keeps its last step, with room for a change of pace; only
+// the sampled square where it stood still (a changing colour under a still pointer).
+Square GuessAhead(const RootPoint &now, const std::optional<RootPoint> &before);
+// The largest square a tick samples around the pointer.
+Square SampledAround(const RootPoint &pointer);
 
 } // namespace platform::x11

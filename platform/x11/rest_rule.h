@@ -14,7 +14,8 @@ namespace platform::x11 {
 // How long nothing shown must have changed before the tick rests, and how often a resting
 // tick still looks at the pointer and the pixels under it.
 inline constexpr Millis kStillPeriod = 2000;
-inline constexpr Millis kSafetyLook = 2500;
+// A warp sends no report: it shows within a second.
+inline constexpr Millis kSafetyLook = 1000;
 
 // The bounding box of the drawing reported since the reports were last reset, as the DAMAGE
 // extension's bounding-box level reports it: each report grows it. Drawing inside the box is

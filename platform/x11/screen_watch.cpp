@@ -4,6 +4,8 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <poll.h>
+
 #include <string>
 
 #include "platform/x11/x_errors.h"
@@ -37,8 +39,12 @@ void SelectRawMotion(Display *display, Window root, bool on) {
 } // namespace
 
 ScreenWatch::ScreenWatch(const Connection &connection, EventLoop &loop, TickPacer &pacer)
-    : connection_(connection), loop_(loop), pacer_(pacer) {
-  Display *display = connection_.Dpy();
+    : connection_(connection), own_(nullptr, XOpenDisplay(DisplayString(connection.Dpy()))),
+      loop_(loop), pacer_(pacer) {
+  Display *display = own_.Get();
+  if (!display)
+    return;
+  root_ = RootWindow(display, connection_.ScreenNumber());
   int damageError, fixesError, event, error;
   int major = 2, minor = 2;
   if (!XDamageQueryExtension(display, &damageEvent_, &damageError) ||
@@ -55,31 +61,27 @@ ScreenWatch::ScreenWatch(const Connection &connection, EventLoop &loop, TickPace
 
   const std::string selection = "_NET_WM_CM_S" + std::to_string(connection_.ScreenNumber());
   compositorSelection_ = XInternAtom(display, selection.c_str(), False);
-  XFixesSelectSelectionInput(display, connection_.Root(), compositorSelection_,
+  XFixesSelectSelectionInput(display, root_, compositorSelection_,
                              XFixesSetSelectionOwnerNotifyMask |
                                  XFixesSelectionWindowDestroyNotifyMask |
                                  XFixesSelectionClientCloseNotifyMask);
   // Asked after the selection above, so that no change of owner falls between.
   compositor_ = XGetSelectionOwner(display, compositorSelection_);
-  damage_ = XDamageCreate(display, connection_.Root(), XDamageReportBoundingBox);
+  damage_ = XDamageCreate(display, root_, XDamageReportBoundingBox);
   available_ = damage_ != 0;
-  loop_.RegisterType(damageEvent_ + XDamageNotify, *this);
-  loop_.RegisterType(fixesEvent_ + XFixesSelectionNotify, *this);
-  loop_.RegisterType(GenericEvent, *this);
+  if (!available_)
+    return;
+  XFlush(display);
+  loop_.AddPartner(*this);
   pacer_.SetListener(this);
 }
 
 ScreenWatch::~ScreenWatch() {
-  if (fixesEvent_ < 0 || damageEvent_ < 0)
+  // Closing the connection frees the Damage object and the selections on the server.
+  if (!available_)
     return;
   pacer_.SetListener(nullptr);
-  loop_.UnregisterType(GenericEvent);
-  loop_.UnregisterType(fixesEvent_ + XFixesSelectionNotify);
-  loop_.UnregisterType(damageEvent_ + XDamageNotify);
-  if (damage_) {
-    QuietRequests quiet(connection_.Dpy());
-    XDamageDestroy(connection_.Dpy(), damage_);
-  }
+  loop_.RemovePartner(*this);
 }
 
 void ScreenWatch::Rest(bool resting) {
@@ -87,27 +89,31 @@ void ScreenWatch::Rest(bool resting) {
     return;
   resting_ = resting;
   // While awake the tick asks for the pointer itself: motion reports would only wake it more.
-  SelectRawMotion(connection_.Dpy(), connection_.Root(), resting);
-  XFlush(connection_.Dpy());
+  SelectRawMotion(own_.Get(), root_, resting);
+  XFlush(own_.Get());
+}
+
+int ScreenWatch::Prepare(std::vector<pollfd> &fds) {
+  Display *display = own_.Get();
+  XFlush(display);
+  fds.push_back({ConnectionNumber(display), POLLIN, 0});
+  return XEventsQueued(display, QueuedAlready) > 0 ? 0 : -1;
+}
+
+void ScreenWatch::Dispatch(const pollfd *, std::size_t) {
+  Collect();
 }
 
 void ScreenWatch::Collect() {
   if (!available_)
     return;
-  struct Types {
-    int damage, fixes, input;
-  } types{damageEvent_ + XDamageNotify, fixesEvent_ + XFixesSelectionNotify, inputOpcode_};
-  const auto ours = [](Display *, XEvent *event, XPointer arg) -> Bool {
-    const auto *t = reinterpret_cast<const Types *>(arg);
-    return event->type == t->damage || event->type == t->fixes ||
-           (event->type == GenericEvent && event->xcookie.extension == t->input);
-  };
-  // Flushing first brings Xlib's count of requests up to those sent through XCB (a tick's
-  // questions): an event stamped with one of them is otherwise taken for a lost sequence.
-  XFlush(connection_.Dpy());
-  XEvent event;
-  while (XCheckIfEvent(connection_.Dpy(), &event, ours, reinterpret_cast<XPointer>(&types)))
+  Display *display = own_.Get();
+  // What has come, without waiting for more.
+  while (XEventsQueued(display, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
     HandleEvent(event);
+  }
 }
 
 std::unique_ptr<CaptureBuffer> ScreenWatch::Serve(const Square &square) const {
@@ -120,8 +126,14 @@ void ScreenWatch::BeforeRead(const Square &square, bool changing) {
   // Unsubtracted, the box still touches the square: nothing read now is served later.
   if (!available_ || changing || !damaged_.Touches(square))
     return;
-  // Emptied on the server before the read is made: drawing after the read is reported anew.
-  XDamageSubtract(connection_.Dpy(), damage_, None, None);
+  Collect();
+  // Emptied on the server before the read is made on the other connection (hence the round
+  // trip): drawing after the read is reported anew. Reports sent before it are of drawing the
+  // read sees.
+  Display *display = own_.Get();
+  subtracted_ = NextRequest(display);
+  XDamageSubtract(display, damage_, None, None);
+  XSync(display, False);
   damaged_.Clear();
 }
 
@@ -138,6 +150,8 @@ void ScreenWatch::Store(const Square &square, const CaptureBuffer &pixels) {
 void ScreenWatch::HandleEvent(XEvent &event) {
   if (event.type == damageEvent_ + XDamageNotify) {
     const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
+    if (notify.serial < subtracted_)
+      return; // drawn before the last subtraction, and read since
     damaged_.Add(notify.area.x, notify.area.y, notify.area.width, notify.area.height);
     if (cached_ && damaged_.Touches(cachedSquare_))
       pacer_.Report(NowMs());

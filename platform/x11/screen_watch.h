@@ -4,6 +4,10 @@
 // level), pointer motion (XInput 2 raw motion, selected only while resting), and who owns the
 // compositing manager's selection. Drawing is trusted only with no compositing manager: one that
 // paints through OpenGL may draw without a report.
+//
+// The reports come on a connection of the watch's own, which waits in the loop's poll() beside
+// the windows' one. On the windows' connection, whose tick asks through XCB, Xlib aborted now
+// and then on a report's sequence number; and the windows' events never queue behind reports.
 #include <memory>
 #include <optional>
 
@@ -12,10 +16,11 @@
 #include "platform/x11/event_loop.h"
 #include "platform/x11/rest_rule.h"
 #include "platform/x11/tick_pacer.h"
+#include "platform/x11/x_handles.h"
 
 namespace platform::x11 {
 
-class ScreenWatch final : public RestListener, private EventTarget {
+class ScreenWatch final : public RestListener, private PollPartner {
 public:
   ScreenWatch(const Connection &connection, EventLoop &loop, TickPacer &pacer);
   ~ScreenWatch();
@@ -25,12 +30,11 @@ public:
   // The extensions are there and no compositing manager runs.
   bool Trusted() const override { return available_ && compositor_ == None; }
   void Rest(bool resting) override;
-  // Not yet: with raw motion selected, Xlib 1.8 at times aborts on an event's sequence number
-  // ("Unknown sequence number while processing queue"), seen under the end-to-end clicks.
-  bool MayRest() const override { return false; }
+  bool MayRest() const override { return available_; }
 
-  // Takes the reports that have arrived and not yet been handled. After a reply has been read,
-  // that is every report the server sent before it answered.
+  // Takes the reports that have arrived and not yet been handled. The server sends them as the
+  // drawing happens, on their own connection: one still on its way is taken by the loop when it
+  // comes, and the next tick reads the square again.
   void Collect();
   // A copy of `square` as last read, when no drawing touched it since; nullptr otherwise.
   std::unique_ptr<CaptureBuffer> Serve(const Square &square) const;
@@ -48,15 +52,20 @@ public:
   void Store(const Square &square, const CaptureBuffer &pixels);
 
 private:
-  void HandleEvent(XEvent &event) override;
+  int Prepare(std::vector<pollfd> &fds) override;
+  void Dispatch(const pollfd *fds, std::size_t count) override;
+  void HandleEvent(XEvent &event);
   void Trust(Window compositor);
 
   const Connection &connection_;
+  DisplayOwner own_; // the reports' connection
+  Window root_ = None;
   EventLoop &loop_;
   TickPacer &pacer_;
   bool available_ = false;
   int damageEvent_ = -1, fixesEvent_ = -1, inputOpcode_ = -1;
-  unsigned long damage_ = 0; // the root's Damage object
+  unsigned long damage_ = 0;     // the root's Damage object
+  unsigned long subtracted_ = 0; // the request that last emptied it
   Atom compositorSelection_ = None;
   Window compositor_ = None;
   bool resting_ = false;

@@ -36,9 +36,9 @@ void ScreenSize::HandleEvent(XEvent &event) {
 
 DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size,
                                std::shared_ptr<PointerFlight> flight, ScreenWatch *watch,
-                               bool afresh, bool changing)
+                               bool changing)
     : connection_(connection), size_(size), flight_(std::move(flight)), watch_(watch),
-      afresh_(afresh), changing_(changing) {}
+      changing_(changing) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   return std::make_unique<CaptureBuffer>(side);
@@ -52,7 +52,7 @@ void DesktopContext::Expect(const Square &square) {
   if (!snapshot_) {
     // The pointer's answer is in: so is every report of drawing made before it.
     watch_->Collect();
-    if (!afresh_ && (snapshot_ = watch_->Serve(square)))
+    if ((snapshot_ = watch_->Serve(square)))
       return;
     watch_->BeforeRead(square, changing_); // the first copy reads it
     return;

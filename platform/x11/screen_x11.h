@@ -37,11 +37,10 @@ public:
   // `flight`: this tick's questions already on their way, whose guessed square may serve the
   // expected one.
   // `watch`: where drawing is reported, the watch that serves unchanged squares without a read
-  // (nullptr: read every time); `afresh`: read even those; `changing`: the last tick found
-  // something new.
+  // (nullptr: read every time); `changing`: the last tick found something new.
   DesktopContext(const Connection &connection, const ScreenSize &size,
                  std::shared_ptr<PointerFlight> flight = nullptr, ScreenWatch *watch = nullptr,
-                 bool afresh = false, bool changing = false);
+                 bool changing = false);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
   void Expect(const Square &square) override;
@@ -56,7 +55,7 @@ private:
   std::unique_ptr<CaptureBuffer> snapshot_; // the expected square, once read
   std::shared_ptr<PointerFlight> flight_;
   ScreenWatch *watch_;
-  bool afresh_, changing_;
+  bool changing_;
 };
 
 // Whether the root's pixels can be read at all: not under a Wayland compositor, whose X server

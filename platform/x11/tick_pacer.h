@@ -40,7 +40,7 @@ public:
   void Looked() { looked_ = true; }
   void Changed() { changed_ = true; }
 
-  // A tick that runs while resting is the safety look: it must read everything afresh.
+  // A tick that runs while resting is the safety look.
   bool Resting() const { return rule_.Resting(); }
   // The last tick found something new (the pointer moving): the next one likely will too.
   bool Moving() const { return lastChanged_; }

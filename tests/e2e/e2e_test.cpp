@@ -682,6 +682,9 @@ TEST_F(WindowsAccess, LockUnlockAndCopyAreAnnouncedOnce) {
   const Point panel5 = OnScreen(kPanels[1].left + 25, 25 + 30);
   x->Click(panel5.x, panel5.y);
   EXPECT_TRUE(Act("Panel20x20"));
+  // The action runs from the program's own queue after the reader's call returns: the next key
+  // may overtake it (Wine 10 takes the X key first).
+  EXPECT_TRUE(WaitFor([&] { return alerts().size() >= 4; }, 20));
   TypeToProgram("space");
   const std::vector<std::string> expected = {"Locked: 1x1 #C86432, 5x5 #820402, 20x20 #7F0000",
                                              "Copied #C86432", "Copied #820402", "Copied #7F0000",

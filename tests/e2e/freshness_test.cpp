@@ -22,13 +22,14 @@ using test_support::ChildProcess;
 
 namespace {
 
-// After the last change it showed: past the program's still period (2 s), so that it rests,
-// and before its first safety look (2.5 s later), so that only a report can wake it in time.
-constexpr int kRestingMs = 2500;
-// "Within two ticks", with room for a loaded machine: still well below the safety look.
-constexpr double kTicksSeconds = 1.2;
-// The safety look (2.5 s) with room for a loaded machine.
-constexpr double kSafetySeconds = 4.5;
+// After the last change it showed: just past the program's still period (2 s), so that it
+// rests, and well before its first safety look (1 s later), so that only a report can wake it
+// in time.
+constexpr int kRestingMs = 2200;
+// "Within two ticks", with room for a loaded machine: still below what the safety look needs.
+constexpr double kTicksSeconds = 0.6;
+// The safety look (1 s) with room for a loaded machine.
+constexpr double kSafetySeconds = 3;
 
 constexpr Rgb kFirst = MakeRgb(0xC0, 0x60, 0x30);
 constexpr Rgb kSecond = MakeRgb(0x30, 0x60, 0xC0);
@@ -163,6 +164,20 @@ TEST_F(Freshness, AWarpedPointerShowsWithinTheSafetyLook) {
   EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds));
 }
 
+TEST_F(Freshness, TheProgramsOwnArrowMovesShowWithinTwoTicks) {
+  // The program warps the pointer itself, and no raw motion is reported for a warp.
+  struct Step {
+    const char *key;
+    Point to;
+  };
+  const Step steps[] = {{"Right", {kSpot.x + 1, kSpot.y}}, {"Down", {kSpot.x + 1, kSpot.y + 1}}};
+  for (const Step &step : steps) {
+    SleepMs(kRestingMs);
+    Type(step.key);
+    EXPECT_TRUE(Shows(step.to, kFirst, kTicksSeconds)) << step.key;
+  }
+}
+
 TEST_F(Freshness, UnlockingShowsWhatIsThereNow) {
   Type("space");
   ASSERT_TRUE(WaitFor([&] { return Text("LabelLock") == "LOCKED (space to unlock)"; }));
@@ -185,6 +200,15 @@ TEST_F(Freshness, LockedItBarelyWakes) {
   const long before = WakeUps(program->Pid());
   SleepMs(3000);
   EXPECT_LT(WakeUps(program->Pid()) - before, 5) << "locked";
+}
+
+TEST_F(Freshness, StillOverAStillScreenItBarelyWakes) {
+  // Ticking, it wakes at least ten times a second; at rest, about twice a safety look (the
+  // clock, then the server's answer).
+  SleepMs(kRestingMs);
+  const long before = WakeUps(program->Pid());
+  SleepMs(3000);
+  EXPECT_LT(WakeUps(program->Pid()) - before, 15) << "still";
 }
 
 TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {

@@ -115,23 +115,43 @@ TEST_F(CaptureTest, AnExpectedSquareIsReadOnceForEveryCopyInside) {
   }
 }
 
-// A tick asks where the pointer is and, in the same flight, for the pixels around where it
-// was: while it stays near, its samples need no request of their own.
-TEST_F(CaptureTest, ATickNearTheLastPointerNeedsNoReadOfItsOwn) {
+// A tick asks where the pointer is and, in the same flight, for the pixels where its last step
+// takes it: while it keeps its pace, that is all it asks.
+TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
   Display *display = S().connection.Dpy();
-  const auto tick = [&](int x, int y, int moveBy, unsigned expectedReads) {
-    MovePointer(x, y);
-    {
-      const auto dc = backend->GetDesktopDC(); // the tick before: learns the pointer
+  struct Case {
+    const char *what;
+    int fromX, fromY, toX, toY, nextX, nextY;
+    unsigned reads;
+  };
+  const Case cases[] = {
+      {"still", 500, 300, 500, 300, 500, 300, 0},
+      {"keeps its step", 485, 285, 500, 300, 515, 315, 0},
+      {"turns by 12 pixels", 485, 300, 500, 300, 515, 312, 0},
+      {"starts from a stand", 500, 300, 500, 300, 515, 315, 1},
+      {"turns back", 485, 285, 500, 300, 485, 285, 1},
+      {"still, the read square cut by the screen's corner", 2, 3, 2, 3, 2, 3, 0},
+      {"into the corner", width - 32, height - 31, width - 17, height - 16, width - 2, height - 1,
+       0},
+  };
+  for (const Case &c : cases) {
+    for (const auto &[x, y] : {std::pair{c.fromX, c.fromY}, std::pair{c.toX, c.toY}}) {
+      MovePointer(x, y);
+      const auto dc = backend->GetDesktopDC(); // the ticks before: learn the pointer's step
       Point p;
       ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
       ASSERT_EQ(std::pair(p.x, p.y), std::pair(x, y));
     }
-    MovePointer(x + moveBy, y + moveBy);
+    MovePointer(c.nextX, c.nextY);
     const auto dc = backend->GetDesktopDC();
+    XNoOp(display); // Xlib then counts the requests its XCB side sent
+    const unsigned long asked = NextRequest(display);
     Point p;
     ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
-    ASSERT_EQ(std::pair(p.x, p.y), std::pair(x + moveBy, y + moveBy));
+    ASSERT_EQ(std::pair(p.x, p.y), std::pair(c.nextX, c.nextY));
+    XNoOp(display);
+    // A guess that missed is asked again with the pointer's answer, before anything is written.
+    EXPECT_EQ(NextRequest(display) - asked - 1, c.reads) << c.what;
     dc->Expect(SampleSquare(p.x, p.y, 20));
     XNoOp(display);
     const unsigned long before = NextRequest(display);
@@ -139,16 +159,8 @@ TEST_F(CaptureTest, ATickNearTheLastPointerNeedsNoReadOfItsOwn) {
       const auto [left, top, side] = SampleSquare(p.x, p.y, size);
       ExpectSquare(*dc, left, top, side);
     }
-    EXPECT_EQ(NextRequest(display) - before, expectedReads)
-        << "at " << x << "," << y << " moved by " << moveBy;
-  };
-  tick(500, 300, 0, 0);
-  tick(500, 300, 15, 0);  // moved, still inside the square read with the pointer
-  tick(500, 300, 40, 1);  // too far: read anew
-  tick(500, 300, -40, 1); // and the other way
-  tick(2, 3, 0, 0);       // the read square is cut by the screen's corners
-  tick(width - 2, height - 1, 0, 0);
-  tick(width - 2, height - 1, -25, 1);
+    EXPECT_EQ(NextRequest(display) - before, 0u) << c.what << ": a read of its own";
+  }
 }
 
 TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
