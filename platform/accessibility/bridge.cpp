@@ -96,8 +96,11 @@ bool Wanted() {
 } // namespace
 
 std::unique_ptr<Bridge> Bridge::Start(const std::string &applicationName) {
-  if (current || !Wanted())
+  // Once a process: the bridge, never cleaned up (see ~Bridge), cannot start again.
+  static bool started = false;
+  if (started || !Wanted())
     return nullptr;
+  started = true;
   InstallToolkitHooks();
   std::unique_ptr<Bridge> bridge(new Bridge(applicationName));
   current = bridge.get();
@@ -112,7 +115,11 @@ Bridge::Bridge(const std::string &applicationName)
     : application_(applicationName), root_(application_, nullptr) {}
 
 Bridge::~Bridge() {
-  atk_bridge_adaptor_cleanup();
+  // No atk_bridge_adaptor_cleanup(): before at-spi2-core 2.59 it unhooks its cache's weak
+  // references from the table's values (NULL) instead of its keys, which prints a GLib critical
+  // and leaks the records (Debian 13 ships 2.56). The bridge ends with the program, whose exit
+  // closes its bus connection all the same; the registry then drops the application. Nothing
+  // calls into the bridge afterwards: its main context is no longer run.
   current = nullptr;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The program's accessibility tree on the AT-SPI 2 bus, through ATK and its bridge. The bridge
 // runs on GLib's default main context, which the back end must fold into its own loop. One
-// bridge per process: ATK asks the toolkit for its root through class-wide hooks.
+// bridge per process, started at most once: ATK asks the toolkit for its root through
+// class-wide hooks.
 #include <memory>
 #include <string>
 
