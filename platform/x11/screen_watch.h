@@ -31,6 +31,7 @@ public:
   bool Trusted() const override { return available_ && compositor_ == None; }
   void Rest(bool resting) override;
   bool MayRest() const override { return available_; }
+  bool LooksAtRest() const override { return false; }
 
   // Takes the reports that have arrived and not yet been handled. The server sends them as the
   // drawing happens, on their own connection: one still on its way is taken by the loop when it

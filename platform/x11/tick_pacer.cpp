@@ -26,7 +26,8 @@ void TickPacer::TickEnded(TimerQueue::Id id, Millis now) {
     timers_.Hold(id);
     break;
   case NextTick::AfterRest:
-    timers_.SetDeadline(id, now + kSafetyLook);
+    // Parked on no clock: a report, or the listener's own look, sets its deadline.
+    timers_.SetDeadline(id, listener_ && listener_->LooksAtRest() ? kNever : now + kSafetyLook);
     break;
   }
   if (listener_)

@@ -17,6 +17,10 @@ public:
   virtual bool MayRest() const = 0;
   // Resting: wait for pointer motion reports; awake: the tick itself follows the pointer.
   virtual void Rest(bool resting) = 0;
+  // Whether, while resting, the listener itself looks for what no report tells (a warped
+  // pointer) and reports what it finds: the resting tick then waits for reports alone, with no
+  // clock. Otherwise the tick runs as the safety look.
+  virtual bool LooksAtRest() const = 0;
 
 protected:
   ~RestListener() = default;
@@ -40,7 +44,7 @@ public:
   void Looked() { looked_ = true; }
   void Changed() { changed_ = true; }
 
-  // A tick that runs while resting is the safety look.
+  // A tick that runs while resting is the safety look, unless the listener looks itself.
   bool Resting() const { return rule_.Resting(); }
   // The last tick found something new (the pointer moving): the next one likely will too.
   bool Moving() const { return lastChanged_; }

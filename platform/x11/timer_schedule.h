@@ -7,6 +7,8 @@
 namespace platform::x11 {
 
 using Millis = std::int64_t;
+// A deadline that never comes.
+inline constexpr Millis kNever = INT64_MAX;
 
 // The deadline after the one that just fired: one interval later, or the first grid point
 // after `now` when that one has passed already.
