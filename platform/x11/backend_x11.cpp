@@ -1,5 +1,7 @@
 #include "platform/x11/backend_x11.h"
 
+#include <X11/Xlib-xcb.h>
+
 #include <string>
 
 #include "platform/os.h"
@@ -18,6 +20,8 @@ namespace {
 // Long enough for a clipboard manager to take a few short texts, short enough that closing
 // the program never seems to hang.
 constexpr int kHandOverLimitMs = 1000;
+// The largest square a tick's flight reads (45 x 45) at four bytes a pixel, with room.
+constexpr std::size_t kSharedPixelBytes = 64 * 64 * 4;
 
 } // namespace
 
@@ -30,8 +34,11 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                     [&connection] { return RootReadable(connection); }))
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
-  else
+  else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
+    shared_ =
+        std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), kSharedPixelBytes);
+  }
   accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
   if (accessibility_) {
     glib_ = std::make_unique<GlibPartner>(g_main_context_default());
@@ -77,8 +84,9 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
     else
       watch->BeforeRead(guess, session_.pacer.Moving());
   }
-  auto flight = std::make_shared<PointerFlight>(
-      session_.connection, guess, session_.screenSize.Width(), session_.screenSize.Height());
+  auto flight =
+      std::make_shared<PointerFlight>(session_.connection, guess, session_.screenSize.Width(),
+                                      session_.screenSize.Height(), shared_.get());
   flight_ = flight;
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
                                           std::move(flight), watch, session_.pacer.Moving());
@@ -108,6 +116,8 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
         flight->Ensure(SampledAround(*pointer));
     }
     lastPointer_ = pointer;
+    if (watch_)
+      watch_->PointerShown(pointer);
   }
   if (!pointer) // on another screen
     return false;

@@ -10,6 +10,7 @@
 #include "platform/x11/pointer_flight.h"
 #include "platform/x11/screen_watch.h"
 #include "platform/x11/session.h"
+#include "platform/x11/shared_pixels.h"
 #include "platform/x11/stop_signals.h"
 
 namespace platform::x11 {
@@ -41,8 +42,10 @@ private:
   // On a Wayland session (Xwayland, or a root that cannot be read): the screen and pointer
   // instead.
   std::unique_ptr<screencast::ScreencastSource> screencast_;
-  // Otherwise: the server's reports of what changed on the screen.
+  // Otherwise: the server's reports of what changed on the screen, and memory it writes the
+  // ticks' pixels into.
   std::unique_ptr<ScreenWatch> watch_;
+  std::unique_ptr<SharedPixels> shared_;
   // The flight of the tick under way, which its screen context owns; and the square the next
   // one reads beside the pointer.
   std::weak_ptr<PointerFlight> flight_;

@@ -33,9 +33,10 @@ Square SampledAround(const RootPoint &pointer) {
 }
 
 PointerFlight::PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
-                             int screenHeight)
+                             int screenHeight, const SharedPixels *shared)
     : connection_(connection), xcb_(XGetXCBConnection(connection.Dpy())), guess_(guess),
-      screenWidth_(screenWidth), screenHeight_(screenHeight) {
+      screenWidth_(screenWidth), screenHeight_(screenHeight),
+      shared_(shared && shared->Ready() ? shared : nullptr) {
   AskPixels();
   // Asked last: by the time its short answer is in, the pixels are too.
   pointerCookie_ = xcb_query_pointer(xcb_, connection_.Root());
@@ -46,20 +47,37 @@ void PointerFlight::AskPixels() {
   // Colour-mapped screens need a colour query per read: those read as before.
   if (guess_.side > 0 && connection_.Format().Valid())
     area_ = CaptureOnScreen(guess_.left, guess_.top, guess_.side, screenWidth_, screenHeight_);
-  if (area_)
-    imageCookie_ = xcb_get_image(
-        xcb_, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_.Root(),
-        static_cast<std::int16_t>(area_->sourceX), static_cast<std::int16_t>(area_->sourceY),
-        static_cast<std::uint16_t>(area_->width), static_cast<std::uint16_t>(area_->height), ~0u);
+  if (!area_)
+    return;
+  const auto x = static_cast<std::int16_t>(area_->sourceX);
+  const auto y = static_cast<std::int16_t>(area_->sourceY);
+  const auto width = static_cast<std::uint16_t>(area_->width);
+  const auto height = static_cast<std::uint16_t>(area_->height);
+  // Four bytes a pixel is the most any depth the server offers takes.
+  if (shared_ && static_cast<std::size_t>(width) * height * 4 <= shared_->Size())
+    sharedCookie_ = xcb_shm_get_image(xcb_, connection_.Root(), x, y, width, height, ~0u,
+                                      XCB_IMAGE_FORMAT_Z_PIXMAP, shared_->Segment(), 0);
+  else
+    imageCookie_ = xcb_get_image(xcb_, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_.Root(), x, y, width,
+                                 height, ~0u);
+}
+
+void PointerFlight::DropPixels() {
+  if (imageCookie_)
+    xcb_discard_reply(xcb_, imageCookie_->sequence);
+  if (sharedCookie_)
+    xcb_discard_reply(xcb_, sharedCookie_->sequence);
+  imageCookie_.reset();
+  sharedCookie_.reset();
 }
 
 void PointerFlight::Ensure(const Square &square) {
-  if (square.side <= 0 ||
-      (imageCookie_ && SquareWithin(square.left, square.top, square.side, guess_)))
+  if (square.side <= 0 || ((imageCookie_ || sharedCookie_) &&
+                           SquareWithin(square.left, square.top, square.side, guess_)))
     return;
-  if (imageCookie_)
-    xcb_discard_reply(xcb_, imageCookie_->sequence);
-  imageCookie_.reset();
+  // A read into shared memory asked again overwrites it before its reply comes: only the
+  // last one's is read.
+  DropPixels();
   area_.reset();
   guess_ = square;
   AskPixels();
@@ -69,8 +87,7 @@ void PointerFlight::Ensure(const Square &square) {
 PointerFlight::~PointerFlight() {
   if (pointerCookie_)
     xcb_discard_reply(xcb_, pointerCookie_->sequence);
-  if (imageCookie_)
-    xcb_discard_reply(xcb_, imageCookie_->sequence);
+  DropPixels();
 }
 
 std::optional<RootPoint> PointerFlight::Pointer() {
@@ -87,16 +104,27 @@ std::optional<RootPoint> PointerFlight::Pointer() {
 }
 
 std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
-  if (!imageCookie_)
+  if (!imageCookie_ && !sharedCookie_)
     return nullptr;
-  const xcb_get_image_cookie_t cookie = *imageCookie_;
-  imageCookie_.reset();
   if (wanted.side <= 0 || !SquareWithin(wanted.left, wanted.top, wanted.side, guess_)) {
-    xcb_discard_reply(xcb_, cookie.sequence);
+    DropPixels();
     return nullptr;
   }
   // The screen may have shrunk since its size was read: the error comes here, not to Xlib.
   xcb_generic_error_t *error = nullptr;
+  if (sharedCookie_) {
+    const xcb_shm_get_image_cookie_t cookie = *sharedCookie_;
+    sharedCookie_.reset();
+    const std::unique_ptr<xcb_shm_get_image_reply_t, ReplyFree> reply(
+        xcb_shm_get_image_reply(xcb_, cookie, &error));
+    std::free(error);
+    if (!reply || reply->size > shared_->Size() || reply->size % area_->height != 0)
+      return nullptr;
+    return Decode(wanted, reply->depth, const_cast<std::uint8_t *>(shared_->Data()),
+                  static_cast<int>(reply->size / area_->height));
+  }
+  const xcb_get_image_cookie_t cookie = *imageCookie_;
+  imageCookie_.reset();
   const std::unique_ptr<xcb_get_image_reply_t, ReplyFree> reply(
       xcb_get_image_reply(xcb_, cookie, &error));
   std::free(error);
@@ -105,11 +133,15 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
   const int length = xcb_get_image_data_length(reply.get());
   if (length <= 0 || length % area_->height != 0)
     return nullptr;
-  // An XImage over the reply's bytes: XGetPixel knows every layout the server may use.
-  XImage *image = XCreateImage(connection_.Dpy(), connection_.Vis(), reply->depth, ZPixmap, 0,
-                               reinterpret_cast<char *>(xcb_get_image_data(reply.get())),
-                               static_cast<unsigned>(area_->width),
-                               static_cast<unsigned>(area_->height), 32, length / area_->height);
+  return Decode(wanted, reply->depth, xcb_get_image_data(reply.get()), length / area_->height);
+}
+
+std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::uint8_t depth,
+                                                     std::uint8_t *data, int stride) const {
+  // An XImage over the server's bytes: XGetPixel knows every layout the server may use.
+  XImage *image = XCreateImage(connection_.Dpy(), connection_.Vis(), depth, ZPixmap, 0,
+                               reinterpret_cast<char *>(data), static_cast<unsigned>(area_->width),
+                               static_cast<unsigned>(area_->height), 32, stride);
   if (!image)
     return nullptr;
   auto capture = std::make_unique<CaptureBuffer>(wanted.side);
@@ -121,7 +153,7 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
             part->targetX + column, part->targetY + row,
             connection_.Format().Decode(XGetPixel(image, part->sourceX + column - area_->sourceX,
                                                   part->sourceY + row - area_->sourceY)));
-  image->data = nullptr; // the reply's, freed with it
+  image->data = nullptr; // not the image's to free
   XDestroyImage(image);
   return capture;
 }

@@ -13,6 +13,7 @@
 #include "platform/capture_buffer.h"
 #include "platform/x11/capture_area.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/shared_pixels.h"
 
 namespace platform::x11 {
 
@@ -23,8 +24,10 @@ struct RootPoint {
 class PointerFlight {
 public:
   // `guess`: the square to read beside the pointer; side 0 for none. Sends both at once.
+  // `shared`: memory the server writes the pixels into, when it is Ready() and large enough;
+  // nullptr to have them in the reply.
   PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
-                int screenHeight);
+                int screenHeight, const SharedPixels *shared = nullptr);
   ~PointerFlight(); // answers never asked for are dropped unread
   PointerFlight(const PointerFlight &) = delete;
   PointerFlight &operator=(const PointerFlight &) = delete;
@@ -40,15 +43,21 @@ public:
 
 private:
   void AskPixels();
+  void DropPixels();
+  // The asked area's rows as the server wrote them, `stride` bytes apart.
+  std::unique_ptr<CaptureBuffer> Decode(const Square &wanted, std::uint8_t depth,
+                                        std::uint8_t *data, int stride) const;
 
   const Connection &connection_;
   xcb_connection_t *xcb_;
   Square guess_;
   int screenWidth_, screenHeight_;
+  const SharedPixels *shared_;
   std::optional<CaptureArea> area_; // the guess's on-screen part, as asked
   std::optional<xcb_query_pointer_cookie_t> pointerCookie_;
   std::optional<RootPoint> pointer_;
   std::optional<xcb_get_image_cookie_t> imageCookie_;
+  std::optional<xcb_shm_get_image_cookie_t> sharedCookie_; // instead of imageCookie_
 };
 
 // The square the next tick's flight reads beside the pointer, now at `now` and at `before` a

@@ -68,10 +68,14 @@ ScreenWatch::ScreenWatch(const Connection &connection, EventLoop &loop, TickPace
   // Asked after the selection above, so that no change of owner falls between.
   compositor_ = XGetSelectionOwner(display, compositorSelection_);
   damage_ = XDamageCreate(display, root_, XDamageReportBoundingBox);
-  available_ = damage_ != 0;
+  // The windows' connection empties it: the library must know the extension there too.
+  int mainEvent, mainError;
+  available_ = damage_ != 0 && XDamageQueryExtension(connection_.Dpy(), &mainEvent, &mainError);
   if (!available_)
     return;
   XFlush(display);
+  look_ = std::make_unique<PointerLook>(DisplayString(display), root_, loop_, kSafetyLook,
+                                        [this] { pacer_.Report(NowMs()); });
   loop_.AddPartner(*this);
   pacer_.SetListener(this);
 }
@@ -91,6 +95,10 @@ void ScreenWatch::Rest(bool resting) {
   // While awake the tick asks for the pointer itself: motion reports would only wake it more.
   SelectRawMotion(own_.Get(), root_, resting);
   XFlush(own_.Get());
+  if (resting)
+    look_->Start(shown_);
+  else
+    look_->Stop();
 }
 
 int ScreenWatch::Prepare(std::vector<pollfd> &fds) {
@@ -127,13 +135,10 @@ void ScreenWatch::BeforeRead(const Square &square, bool changing) {
   if (!available_ || changing || !damaged_.Touches(square))
     return;
   Collect();
-  // Emptied on the server before the read is made on the other connection (hence the round
-  // trip): drawing after the read is reported anew. Reports sent before it are of drawing the
-  // read sees.
-  Display *display = own_.Get();
-  subtracted_ = NextRequest(display);
-  XDamageSubtract(display, damage_, None, None);
-  XSync(display, False);
+  // Emptied by the windows' connection, in order before its read: drawing after the read is
+  // reported anew. A report still on its way was sent before, for drawing the read sees; it
+  // only makes the next tick read once more.
+  XDamageSubtract(connection_.Dpy(), damage_, None, None);
   damaged_.Clear();
 }
 
@@ -150,8 +155,6 @@ void ScreenWatch::Store(const Square &square, const CaptureBuffer &pixels) {
 void ScreenWatch::HandleEvent(XEvent &event) {
   if (event.type == damageEvent_ + XDamageNotify) {
     const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
-    if (notify.serial < subtracted_)
-      return; // drawn before the last subtraction, and read since
     damaged_.Add(notify.area.x, notify.area.y, notify.area.width, notify.area.height);
     if (cached_ && damaged_.Touches(cachedSquare_))
       pacer_.Report(NowMs());

@@ -8,12 +8,16 @@
 // The reports come on a connection of the watch's own, which waits in the loop's poll() beside
 // the windows' one. On the windows' connection, whose tick asks through XCB, Xlib aborted now
 // and then on a report's sequence number; and the windows' events never queue behind reports.
+// The reports are re-armed on the windows' connection, just before the read they must follow,
+// so the order needs no round trip. At rest the pointer look (pointer_look.h) watches for what
+// is never reported.
 #include <memory>
 #include <optional>
 
 #include "platform/capture_buffer.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/event_loop.h"
+#include "platform/x11/pointer_look.h"
 #include "platform/x11/rest_rule.h"
 #include "platform/x11/tick_pacer.h"
 #include "platform/x11/x_handles.h"
@@ -31,7 +35,10 @@ public:
   bool Trusted() const override { return available_ && compositor_ == None; }
   void Rest(bool resting) override;
   bool MayRest() const override { return available_; }
-  bool LooksAtRest() const override { return false; }
+  bool LooksAtRest() const override { return look_ && look_->Available(); }
+  // Where the window now shows the pointer: a look at rest that finds it elsewhere wakes the
+  // tick.
+  void PointerShown(const std::optional<RootPoint> &pointer) { shown_ = pointer; }
 
   // Takes the reports that have arrived and not yet been handled. The server sends them as the
   // drawing happens, on their own connection: one still on its way is taken by the loop when it
@@ -45,9 +52,9 @@ public:
   }
   // Whether the square last read is still served.
   bool HoldsLast() const { return Trusted() && cached_ && !damaged_.Touches(cachedSquare_); }
-  // Before `square` is read: drawing reported over it must be reported again when it comes.
-  // Not while it keeps changing (`changing`): each tick reads it then anyway, and each re-armed
-  // report would only wake the program once more.
+  // Before `square` is read on the windows' connection: drawing reported over it must be
+  // reported again when it comes. Not while it keeps changing (`changing`): each tick reads it
+  // then anyway, and each re-armed report would only wake the program once more.
   void BeforeRead(const Square &square, bool changing);
   // `square` as just read; tells the pacer when it differs from the tick before.
   void Store(const Square &square, const CaptureBuffer &pixels);
@@ -65,12 +72,13 @@ private:
   TickPacer &pacer_;
   bool available_ = false;
   int damageEvent_ = -1, fixesEvent_ = -1, inputOpcode_ = -1;
-  unsigned long damage_ = 0;     // the root's Damage object
-  unsigned long subtracted_ = 0; // the request that last emptied it
+  unsigned long damage_ = 0; // the root's Damage object
   Atom compositorSelection_ = None;
   Window compositor_ = None;
   bool resting_ = false;
   DamageBox damaged_;
+  std::unique_ptr<PointerLook> look_;
+  std::optional<RootPoint> shown_;
   Square cachedSquare_;
   std::unique_ptr<CaptureBuffer> cached_;
 };

@@ -203,12 +203,13 @@ TEST_F(Freshness, LockedItBarelyWakes) {
 }
 
 TEST_F(Freshness, StillOverAStillScreenItBarelyWakes) {
-  // Ticking, it wakes at least ten times a second; at rest, about twice a safety look (the
-  // clock, then the server's answer).
+  // Ticking, it wakes at least ten times a second; at rest, once a safety look (the server's
+  // answer, which the server itself holds back until it is due). A look woken by the program's
+  // own clock would cost two: six in three seconds.
   SleepMs(kRestingMs);
   const long before = WakeUps(program->Pid());
   SleepMs(3000);
-  EXPECT_LT(WakeUps(program->Pid()) - before, 15) << "still";
+  EXPECT_LE(WakeUps(program->Pid()) - before, 5) << "still";
 }
 
 TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {

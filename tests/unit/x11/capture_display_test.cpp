@@ -7,10 +7,12 @@
 #include "colour/sampling.h"
 #include "display_fixture.h"
 #include "platform/x11/pointer_flight.h"
+#include "platform/x11/shared_pixels.h"
 #include "platform/x11/x_errors.h"
 #include "tests/support/x_picture.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 
 using namespace platform;
 
@@ -170,12 +172,59 @@ TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
     x11::PointerFlight flight(S().connection, Square{width - 20, 0, 41}, width + 100, height);
     EXPECT_TRUE(flight.Pointer());
     EXPECT_EQ(flight.Pixels(Square{width - 10, 5, 21}), nullptr);
+    // So does one into shared memory.
+    const x11::SharedPixels shared(XGetXCBConnection(S().connection.Dpy()), 64 * 64 * 4);
+    x11::PointerFlight sharedFlight(S().connection, Square{width - 20, 0, 41}, width + 100, height,
+                                    &shared);
+    EXPECT_TRUE(sharedFlight.Pointer());
+    EXPECT_EQ(sharedFlight.Pixels(Square{width - 10, 5, 21}), nullptr);
     // A flight left unasked drops its answers.
     x11::PointerFlight unread(S().connection, Square{10, 10, 41}, width, height);
   }
   XSync(S().connection.Dpy(), False);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a failed guess says nothing";
   ExpectSquare(10, 10, 5);
+}
+
+// The server writes a flight's pixels into shared memory, or sends them in its reply when the
+// square does not fit there: the same pixels either way, at the screen's edges too.
+TEST_F(CaptureTest, AFlightReadsTheSamePixelsThroughSharedMemory) {
+  const x11::Connection &connection = S().connection;
+  x11::SharedPixels shared(XGetXCBConnection(connection.Dpy()), 45 * 45 * 4);
+  ASSERT_TRUE(shared.Ready()) << "Xvfb offers MIT-SHM";
+  struct Case {
+    const char *what;
+    Square guess, wanted;
+  };
+  const Case cases[] = {
+      {"inside", {480, 280, 45}, {490, 290, 21}},
+      {"the guess's corner", {480, 280, 45}, {504, 304, 21}},
+      {"one pixel", {100, 100, 1}, {100, 100, 1}},
+      {"across the top-left corner", {-22, -22, 45}, {-10, -10, 21}},
+      {"across the bottom-right corner",
+       {width - 23, height - 23, 45},
+       {width - 11, height - 11, 21}},
+      {"too large for the memory: in the reply", {400, 300, 61}, {420, 320, 21}},
+  };
+  for (const Case &c : cases) {
+    for (const x11::SharedPixels *memory : {&shared, static_cast<x11::SharedPixels *>(nullptr)}) {
+      x11::PointerFlight flight(connection, c.guess, width, height, memory);
+      const auto pixels = flight.Pixels(c.wanted);
+      ASSERT_NE(pixels, nullptr) << c.what;
+      int wrong = 0;
+      for (int row = 0; row < c.wanted.side; ++row)
+        for (int column = 0; column < c.wanted.side; ++column)
+          wrong +=
+              pixels->Pixel(column, row) != Expected(c.wanted.left + column, c.wanted.top + row);
+      EXPECT_EQ(wrong, 0) << c.what << (memory ? ", shared" : ", in the reply");
+    }
+  }
+  // A read into the memory asked again when the guess missed: the second one's pixels.
+  x11::PointerFlight flight(connection, Square{100, 100, 21}, width, height, &shared);
+  flight.Ensure(Square{700, 500, 21});
+  const auto pixels = flight.Pixels(Square{700, 500, 21});
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->Pixel(3, 4), Expected(703, 504));
 }
 
 TEST_F(CaptureTest, CornerSamplesAverageOffScreenPixelsAsWhite) {

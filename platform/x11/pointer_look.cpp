@@ -1,0 +1,144 @@
+#include "platform/x11/pointer_look.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/x11/system_counters.h"
+
+namespace platform::x11 {
+
+namespace {
+
+struct ReplyFree {
+  void operator()(void *reply) const { std::free(reply); }
+};
+
+bool Same(const std::optional<RootPoint> &a, const std::optional<RootPoint> &b) {
+  return a.has_value() == b.has_value() && (!a || (a->x == b->x && a->y == b->y));
+}
+
+xcb_sync_counter_t ServerClock(xcb_connection_t *xcb) {
+  const xcb_query_extension_reply_t *extension = xcb_get_extension_data(xcb, &xcb_sync_id);
+  if (!extension || !extension->present)
+    return 0;
+  const std::unique_ptr<xcb_sync_initialize_reply_t, ReplyFree> version(xcb_sync_initialize_reply(
+      xcb, xcb_sync_initialize(xcb, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION), nullptr));
+  if (!version)
+    return 0;
+  const std::unique_ptr<xcb_sync_list_system_counters_reply_t, ReplyFree> counters(
+      xcb_sync_list_system_counters_reply(xcb, xcb_sync_list_system_counters(xcb), nullptr));
+  if (!counters)
+    return 0;
+  // The list follows the reply's 32-byte head; its length counts 4-byte units after that.
+  const auto *bytes = reinterpret_cast<const std::uint8_t *>(counters.get());
+  return FindSystemCounter(bytes + 32, std::size_t{counters->length} * 4, counters->counters_len,
+                           "SERVERTIME")
+      .value_or(0);
+}
+
+} // namespace
+
+PointerLook::PointerLook(const char *displayName, Window root, EventLoop &loop, Millis interval,
+                         std::function<void()> found)
+    : xcb_(xcb_connect(displayName, nullptr)), root_(root), loop_(loop), interval_(interval),
+      found_(std::move(found)) {
+  if (xcb_connection_has_error(xcb_))
+    return;
+  clock_ = ServerClock(xcb_);
+  available_ = clock_ != 0;
+  if (available_)
+    loop_.AddPartner(*this);
+}
+
+PointerLook::~PointerLook() {
+  if (available_)
+    loop_.RemovePartner(*this);
+  xcb_disconnect(xcb_); // a question still waiting on the server goes with it
+}
+
+void PointerLook::Start(const std::optional<RootPoint> &shown) {
+  if (!available_)
+    return;
+  shown_ = shown;
+  looking_ = true;
+  // One still waiting keeps its time: a look comes no later than an interval from now.
+  if (!asked_)
+    Ask();
+}
+
+void PointerLook::Ask() {
+  xcb_sync_waitcondition_t wait{};
+  wait.trigger.counter = clock_;
+  wait.trigger.wait_type = XCB_SYNC_VALUETYPE_RELATIVE; // from the clock's value when it arrives
+  wait.trigger.wait_value.hi = static_cast<std::int32_t>(interval_ >> 32);
+  wait.trigger.wait_value.lo = static_cast<std::uint32_t>(interval_);
+  wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+  // Never past it by that much: no counter notification.
+  wait.event_threshold.hi = INT32_MAX;
+  wait.event_threshold.lo = UINT32_MAX;
+  xcb_sync_await(xcb_, 1, &wait);
+  asked_ = xcb_query_pointer(xcb_, root_);
+  askedAt_ = NowMs();
+  xcb_flush(xcb_);
+}
+
+int PointerLook::Prepare(std::vector<pollfd> &fds) {
+  fds.push_back({xcb_get_file_descriptor(xcb_), POLLIN, 0});
+  return -1;
+}
+
+void PointerLook::Dispatch(const pollfd *, std::size_t) {
+  if (!available_)
+    return;
+  // Nothing else is asked here: an error is the wait's, refused, and a question that does not
+  // wait would be asked again and again.
+  bool refused = false;
+  while (xcb_generic_event_t *event = xcb_poll_for_event(xcb_)) {
+    refused = refused || event->response_type == 0;
+    std::free(event);
+  }
+  if (refused || xcb_connection_has_error(xcb_)) {
+    Lost();
+    return;
+  }
+  if (!asked_)
+    return;
+  void *answer = nullptr;
+  xcb_generic_error_t *error = nullptr;
+  if (!xcb_poll_for_reply(xcb_, asked_->sequence, &answer, &error))
+    return; // still waiting
+  asked_.reset();
+  const std::unique_ptr<xcb_query_pointer_reply_t, ReplyFree> reply(
+      static_cast<xcb_query_pointer_reply_t *>(answer));
+  std::free(error);
+  // An answer long before its time: the server does not hold the question.
+  if (!reply || NowMs() - askedAt_ < interval_ / 2) {
+    Lost();
+    return;
+  }
+  if (!looking_)
+    return;
+  std::optional<RootPoint> now;
+  if (reply->same_screen)
+    now = RootPoint{reply->root_x, reply->root_y};
+  if (!Same(now, shown_)) {
+    looking_ = false;
+    found_();
+    return;
+  }
+  Ask();
+}
+
+void PointerLook::Lost() {
+  available_ = false;
+  asked_.reset();
+  loop_.RemovePartner(*this);
+  // The resting tick waits for the looks: it must run, and from now on look by the clock.
+  if (looking_) {
+    looking_ = false;
+    found_();
+  }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,54 @@
+#pragma once
+// The resting program's slow look at the pointer, for what no report tells (a warped pointer),
+// at one wake-up a look. On a connection of its own, each question waits on the server for a
+// second of the server's own clock (SYNC's Await on SERVERTIME) before it is asked, so the
+// process sleeps until the answer comes, instead of waking once for its clock and once more
+// for the answer. The connection holds no other request behind the wait.
+#include <xcb/sync.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <functional>
+#include <optional>
+
+#include "platform/x11/event_loop.h"
+#include "platform/x11/pointer_flight.h"
+#include "platform/x11/timer_schedule.h"
+
+namespace platform::x11 {
+
+class PointerLook final : private PollPartner {
+public:
+  // `found`: a look found the pointer elsewhere than shown, or the looks stopped working.
+  PointerLook(const char *displayName, Window root, EventLoop &loop, Millis interval,
+              std::function<void()> found);
+  ~PointerLook();
+  PointerLook(const PointerLook &) = delete;
+  PointerLook &operator=(const PointerLook &) = delete;
+
+  // The server offers the wait, and the connection stands.
+  bool Available() const { return available_; }
+  // Looks every interval while looking; `shown`: where the window shows the pointer (nullopt:
+  // on no screen of ours).
+  void Start(const std::optional<RootPoint> &shown);
+  void Stop() { looking_ = false; }
+
+private:
+  int Prepare(std::vector<pollfd> &fds) override;
+  void Dispatch(const pollfd *fds, std::size_t count) override;
+  void Ask();
+  void Lost();
+
+  xcb_connection_t *xcb_;
+  Window root_;
+  EventLoop &loop_;
+  Millis interval_;
+  std::function<void()> found_;
+  xcb_sync_counter_t clock_ = 0; // SERVERTIME
+  bool available_ = false, looking_ = false;
+  std::optional<xcb_query_pointer_cookie_t> asked_;
+  Millis askedAt_ = 0;
+  std::optional<RootPoint> shown_;
+};
+
+} // namespace platform::x11
