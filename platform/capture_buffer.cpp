@@ -12,16 +12,6 @@ CaptureBuffer::CaptureBuffer(int side) : side_(side) {
   pixels_.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), kWhite);
 }
 
-Colour CaptureBuffer::Pixel(int column, int row) const {
-  if (column < 0 || row < 0 || column >= side_ || row >= side_)
-    return kWhite;
-  return pixels_[static_cast<std::size_t>(row) * side_ + column];
-}
-
-void CaptureBuffer::Set(int column, int row, Colour colour) {
-  pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
-}
-
 bool SquareWithin(int left, int top, int side, const Square &outer) {
   // In 64 bits, as the sums overflow an int near its ends.
   const auto inside = [](std::int64_t from, std::int64_t to, std::int64_t outerFrom,

@@ -1,5 +1,6 @@
 #pragma once
 // A capture image held in memory, for back ends that fill it from pixels they already have.
+#include <cstddef>
 #include <vector>
 
 #include "platform/screen.h"
@@ -9,8 +10,15 @@ namespace platform {
 class CaptureBuffer final : public CaptureImage {
 public:
   explicit CaptureBuffer(int side); // throws std::invalid_argument unless side > 0
-  Colour Pixel(int column, int row) const override; // white outside the square
-  void Set(int column, int row, Colour colour);
+  // White outside the square. Inline: a tick reads and writes some two thousand of them.
+  Colour Pixel(int column, int row) const override {
+    if (column < 0 || row < 0 || column >= side_ || row >= side_)
+      return kWhite;
+    return pixels_[static_cast<std::size_t>(row) * side_ + column];
+  }
+  void Set(int column, int row, Colour colour) {
+    pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
+  }
   int Side() const { return side_; }
 
 private:

@@ -137,7 +137,8 @@ bool EventLoop::Wait(int timeoutMs) {
     partners[i]->Dispatch(results.data() + starts[i], end - starts[i]);
   }
   // A partner's work may have queued X events or made requests: look again.
-  return ready != 0 || !partners.empty();
+  return ready != 0 || std::any_of(partners.begin(), partners.end(),
+                                   [](const PollPartner *p) { return p->UsesWindowsConnection(); });
 }
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {

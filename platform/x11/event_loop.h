@@ -33,6 +33,9 @@ public:
   virtual int Prepare(std::vector<pollfd> &fds) = 0;
   // After the wait, whether or not anything came: `fds` are those Prepare added, with revents.
   virtual void Dispatch(const pollfd *fds, std::size_t count) = 0;
+  // Whether its work may make requests on the windows' connection or read events from it: the
+  // loop then looks at that connection after every round, not only after one that woke for it.
+  virtual bool UsesWindowsConnection() const { return true; }
 
 protected:
   ~PollPartner() = default;

@@ -5,18 +5,20 @@
 namespace platform::x11 {
 
 PixelFormat::PixelFormat(std::uint64_t redMask, std::uint64_t greenMask, std::uint64_t blueMask)
-    : red_(FromMask(redMask)), green_(FromMask(greenMask)), blue_(FromMask(blueMask)) {}
+    : red_(FromMask(redMask)), green_(FromMask(greenMask)), blue_(FromMask(blueMask)),
+      wide_(Valid() && red_.width >= 8 && green_.width >= 8 && blue_.width >= 8) {}
 
 PixelFormat::Channel PixelFormat::FromMask(std::uint64_t mask) {
   if (mask == 0)
     return {};
   const unsigned shift = static_cast<unsigned>(std::countr_zero(mask));
-  return {shift, mask >> shift};
+  const int width = static_cast<int>(std::bit_width(mask >> shift));
+  return {shift, mask >> shift, width, width >= 8 ? shift + static_cast<unsigned>(width) - 8 : 0};
 }
 
 std::uint32_t PixelFormat::To8Bits(const Channel &channel, std::uint64_t pixel) {
   const std::uint64_t value = (pixel >> channel.shift) & channel.max;
-  const int width = std::bit_width(channel.max);
+  const int width = channel.width;
   if (width >= 8)
     return static_cast<std::uint32_t>(value >> (width - 8));
   // Narrower channels repeat their bits downwards (5-bit 11000 is 11000110), as the server
@@ -31,7 +33,7 @@ std::uint64_t PixelFormat::From8Bits(const Channel &channel, std::uint32_t value
   return ((value * channel.max + 127) / 255) << channel.shift;
 }
 
-Colour PixelFormat::Decode(std::uint64_t pixel) const {
+Colour PixelFormat::DecodeNarrow(std::uint64_t pixel) const {
   if (!Valid())
     return kBlack;
   return To8Bits(red_, pixel) | To8Bits(green_, pixel) << 8 | To8Bits(blue_, pixel) << 16;

@@ -13,19 +13,31 @@ public:
 
   // False for visuals without channel masks (colour-mapped ones).
   bool Valid() const { return red_.max && green_.max && blue_.max; }
-  Colour Decode(std::uint64_t pixel) const;
+  Colour Decode(std::uint64_t pixel) const {
+    // Channels of 8 bits or more, the usual case: each one's top 8 bits, inline, as a tick
+    // decodes hundreds of pixels.
+    if (wide_)
+      return static_cast<Colour>(((pixel >> red_.top8) & 0xFF) |
+                                 ((pixel >> green_.top8) & 0xFF) << 8 |
+                                 ((pixel >> blue_.top8) & 0xFF) << 16);
+    return DecodeNarrow(pixel);
+  }
   std::uint64_t Encode(Colour colour) const;
 
 private:
   struct Channel {
     unsigned shift = 0;
     std::uint64_t max = 0; // the largest value the channel holds
+    int width = 0;         // its bits
+    unsigned top8 = 0;     // where its top 8 bits start, when it has that many
   };
   static Channel FromMask(std::uint64_t mask);
+  Colour DecodeNarrow(std::uint64_t pixel) const;
   static std::uint32_t To8Bits(const Channel &channel, std::uint64_t pixel);
   static std::uint64_t From8Bits(const Channel &channel, std::uint32_t value);
 
   Channel red_, green_, blue_;
+  bool wide_ = false;
 };
 
 } // namespace platform::x11

@@ -3,7 +3,9 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::x11 {
 
@@ -145,14 +147,27 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::
   if (!image)
     return nullptr;
   auto capture = std::make_unique<CaptureBuffer>(wanted.side);
+  // 32-bit pixels in this machine's byte order, the usual case, are read as they lie.
+  constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  const bool plain = image->bits_per_pixel == 32 && image->byte_order == kNativeOrder;
+  const PixelFormat &format = connection_.Format();
   if (const auto part =
           CaptureOnScreen(wanted.left, wanted.top, wanted.side, screenWidth_, screenHeight_))
-    for (int row = 0; row < part->height; ++row)
-      for (int column = 0; column < part->width; ++column)
-        capture->Set(
-            part->targetX + column, part->targetY + row,
-            connection_.Format().Decode(XGetPixel(image, part->sourceX + column - area_->sourceX,
-                                                  part->sourceY + row - area_->sourceY)));
+    for (int row = 0; row < part->height; ++row) {
+      const int y = part->sourceY + row - area_->sourceY;
+      for (int column = 0; column < part->width; ++column) {
+        const int x = part->sourceX + column - area_->sourceX;
+        unsigned long pixel;
+        if (plain) {
+          std::uint32_t value;
+          std::memcpy(&value, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+          pixel = value;
+        } else {
+          pixel = XGetPixel(image, x, y);
+        }
+        capture->Set(part->targetX + column, part->targetY + row, format.Decode(pixel));
+      }
+    }
   image->data = nullptr; // not the image's to free
   XDestroyImage(image);
   return capture;

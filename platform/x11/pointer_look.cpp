@@ -88,8 +88,9 @@ int PointerLook::Prepare(std::vector<pollfd> &fds) {
   return -1;
 }
 
-void PointerLook::Dispatch(const pollfd *, std::size_t) {
-  if (!available_)
+void PointerLook::Dispatch(const pollfd *fds, std::size_t count) {
+  // Only this reads the connection: with nothing come, there is nothing to read.
+  if (!available_ || count == 0 || fds[0].revents == 0)
     return;
   // Nothing else is asked here: an error is the wait's, refused, and a question that does not
   // wait would be asked again and again.

@@ -36,6 +36,7 @@ public:
 private:
   int Prepare(std::vector<pollfd> &fds) override;
   void Dispatch(const pollfd *fds, std::size_t count) override;
+  bool UsesWindowsConnection() const override { return false; }
   void Ask();
   void Lost();
 

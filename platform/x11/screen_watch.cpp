@@ -102,14 +102,19 @@ void ScreenWatch::Rest(bool resting) {
 }
 
 int ScreenWatch::Prepare(std::vector<pollfd> &fds) {
+  // Each request made here is flushed as it is made: a flush reads too, and would cost a
+  // system call a round.
   Display *display = own_.Get();
-  XFlush(display);
   fds.push_back({ConnectionNumber(display), POLLIN, 0});
   return XEventsQueued(display, QueuedAlready) > 0 ? 0 : -1;
 }
 
-void ScreenWatch::Dispatch(const pollfd *, std::size_t) {
-  Collect();
+void ScreenWatch::Dispatch(const pollfd *fds, std::size_t count) {
+  // Read only when something came: each read that finds nothing is a system call for naught.
+  if (count > 0 && fds[0].revents != 0)
+    Collect();
+  else
+    HandleQueued();
 }
 
 void ScreenWatch::Collect() {
@@ -118,6 +123,17 @@ void ScreenWatch::Collect() {
   Display *display = own_.Get();
   // What has come, without waiting for more.
   while (XEventsQueued(display, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    HandleEvent(event);
+  }
+}
+
+void ScreenWatch::HandleQueued() {
+  if (!available_)
+    return;
+  Display *display = own_.Get();
+  while (XEventsQueued(display, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     HandleEvent(event);

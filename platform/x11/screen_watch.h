@@ -62,6 +62,8 @@ public:
 private:
   int Prepare(std::vector<pollfd> &fds) override;
   void Dispatch(const pollfd *fds, std::size_t count) override;
+  bool UsesWindowsConnection() const override { return false; }
+  void HandleQueued(); // those read already, by a call that read for something else
   void HandleEvent(XEvent &event);
   void Trust(Window compositor);
 
