@@ -20,8 +20,8 @@ namespace {
 // Long enough for a clipboard manager to take a few short texts, short enough that closing
 // the program never seems to hang.
 constexpr int kHandOverLimitMs = 1000;
-// The largest square a tick's flight reads (45 x 45) at four bytes a pixel, with room.
-constexpr std::size_t kSharedPixelBytes = 64 * 64 * 4;
+// Room for the largest square a tick's flight reads (45 x 45).
+constexpr int kSharedPixelSide = 64;
 
 } // namespace
 
@@ -36,8 +36,8 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
   else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
-    shared_ =
-        std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), kSharedPixelBytes);
+    shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
+                                             kSharedPixelSide);
   }
   accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
   if (accessibility_) {

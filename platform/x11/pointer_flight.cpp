@@ -3,6 +3,8 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,8 @@ namespace {
 // changed that much since the last tick. A larger reply comes in more pieces, each a wake-up.
 constexpr int kGuessMargin = 12;
 constexpr int kSampledSide = 21;
+// The widest square copied into the shared pixmap.
+constexpr int kMaxSide = 64;
 
 struct ReplyFree {
   void operator()(void *reply) const { std::free(reply); }
@@ -55,6 +59,20 @@ void PointerFlight::AskPixels() {
   const auto y = static_cast<std::int16_t>(area_->sourceY);
   const auto width = static_cast<std::uint16_t>(area_->width);
   const auto height = static_cast<std::uint16_t>(area_->height);
+  if (shared_ && shared_->Pixmap() && width <= std::min(shared_->Side(), kMaxSide) &&
+      height <= shared_->Side()) {
+    // White where the copy writes nothing (a screen that shrank since its size was read), as
+    // a capture starts; the server writes no more into the memory from earlier copies.
+    Settle();
+    std::array<std::uint32_t, kMaxSide> white;
+    white.fill(static_cast<std::uint32_t>(connection_.Format().Encode(kWhite)));
+    for (int row = 0; row < height; ++row)
+      std::memcpy(shared_->Data() + row * shared_->PixmapStride(), white.data(), 4u * width);
+    xcb_copy_area(xcb_, connection_.Root(), shared_->Pixmap(), shared_->CopyGc(), x, y, 0, 0, width,
+                  height);
+    copied_ = unsettled_ = true;
+    return;
+  }
   // Four bytes a pixel is the most any depth the server offers takes.
   if (shared_ && static_cast<std::size_t>(width) * height * 4 <= shared_->Size())
     sharedCookie_ = xcb_shm_get_image(xcb_, connection_.Root(), x, y, width, height, ~0u,
@@ -71,10 +89,22 @@ void PointerFlight::DropPixels() {
     xcb_discard_reply(xcb_, sharedCookie_->sequence);
   imageCookie_.reset();
   sharedCookie_.reset();
+  copied_ = false; // the memory keeps being written until Settle()
+}
+
+void PointerFlight::Settle() {
+  if (!unsettled_)
+    return;
+  Pointer(); // asked after the first copy
+  if (fence_) {
+    std::free(xcb_get_input_focus_reply(xcb_, *fence_, nullptr));
+    fence_.reset();
+  }
+  unsettled_ = false;
 }
 
 void PointerFlight::Ensure(const Square &square) {
-  if (square.side <= 0 || ((imageCookie_ || sharedCookie_) &&
+  if (square.side <= 0 || ((imageCookie_ || sharedCookie_ || copied_) &&
                            SquareWithin(square.left, square.top, square.side, guess_)))
     return;
   // A read into shared memory asked again overwrites it before its reply comes: only the
@@ -83,10 +113,14 @@ void PointerFlight::Ensure(const Square &square) {
   area_.reset();
   guess_ = square;
   AskPixels();
+  if (copied_)
+    fence_ = xcb_get_input_focus(xcb_); // the pointer's answer came before this copy
   xcb_flush(xcb_);
 }
 
 PointerFlight::~PointerFlight() {
+  // The next flight writes the shared memory: this one's copy must be done first.
+  Settle();
   if (pointerCookie_)
     xcb_discard_reply(xcb_, pointerCookie_->sequence);
   DropPixels();
@@ -106,11 +140,17 @@ std::optional<RootPoint> PointerFlight::Pointer() {
 }
 
 std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
-  if (!imageCookie_ && !sharedCookie_)
+  if (!imageCookie_ && !sharedCookie_ && !copied_)
     return nullptr;
   if (wanted.side <= 0 || !SquareWithin(wanted.left, wanted.top, wanted.side, guess_)) {
     DropPixels();
     return nullptr;
+  }
+  if (copied_) {
+    copied_ = false;
+    Settle();
+    return Decode(wanted, static_cast<std::uint8_t>(connection_.Depth()), shared_->Data(),
+                  shared_->PixmapStride());
   }
   // The screen may have shrunk since its size was read: the error comes here, not to Xlib.
   xcb_generic_error_t *error = nullptr;
@@ -122,7 +162,7 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
     std::free(error);
     if (!reply || reply->size > shared_->Size() || reply->size % area_->height != 0)
       return nullptr;
-    return Decode(wanted, reply->depth, const_cast<std::uint8_t *>(shared_->Data()),
+    return Decode(wanted, reply->depth, shared_->Data(),
                   static_cast<int>(reply->size / area_->height));
   }
   const xcb_get_image_cookie_t cookie = *imageCookie_;

@@ -44,6 +44,9 @@ public:
 private:
   void AskPixels();
   void DropPixels();
+  // Waits until a copy sent into the shared pixmap is done: the server has answered a question
+  // asked after it. Before the memory is written again, or read.
+  void Settle();
   // The asked area's rows as the server wrote them, `stride` bytes apart.
   std::unique_ptr<CaptureBuffer> Decode(const Square &wanted, std::uint8_t depth,
                                         std::uint8_t *data, int stride) const;
@@ -58,6 +61,9 @@ private:
   std::optional<RootPoint> pointer_;
   std::optional<xcb_get_image_cookie_t> imageCookie_;
   std::optional<xcb_shm_get_image_cookie_t> sharedCookie_; // instead of imageCookie_
+  bool copied_ = false;    // instead of either: a copy into the shared pixmap, not yet read
+  bool unsettled_ = false; // a copy sent, not known done
+  std::optional<xcb_get_input_focus_cookie_t> fence_; // asked after a copy asked again
 };
 
 // The square the next tick's flight reads beside the pointer, now at `now` and at `before` a

@@ -152,8 +152,9 @@ TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
     ASSERT_TRUE(backend->GetPhysicalCursorPos(p));
     ASSERT_EQ(std::pair(p.x, p.y), std::pair(c.nextX, c.nextY));
     XNoOp(display);
-    // A guess that missed is asked again with the pointer's answer, before anything is written.
-    EXPECT_EQ(NextRequest(display) - asked - 1, c.reads) << c.what;
+    // A guess that missed is asked again with the pointer's answer, before anything is written
+    // (a read, or a copy into shared memory and a question that shows it done).
+    EXPECT_EQ(NextRequest(display) - asked - 1 > 0, c.reads > 0) << c.what;
     dc->Expect(SampleSquare(p.x, p.y, 20));
     XNoOp(display);
     const unsigned long before = NextRequest(display);
@@ -172,12 +173,22 @@ TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
     x11::PointerFlight flight(S().connection, Square{width - 20, 0, 41}, width + 100, height);
     EXPECT_TRUE(flight.Pointer());
     EXPECT_EQ(flight.Pixels(Square{width - 10, 5, 21}), nullptr);
-    // So does one into shared memory.
-    const x11::SharedPixels shared(XGetXCBConnection(S().connection.Dpy()), 64 * 64 * 4);
-    x11::PointerFlight sharedFlight(S().connection, Square{width - 20, 0, 41}, width + 100, height,
-                                    &shared);
-    EXPECT_TRUE(sharedFlight.Pointer());
-    EXPECT_EQ(sharedFlight.Pixels(Square{width - 10, 5, 21}), nullptr);
+    // Through shared memory the copy leaves what lies off the screen as it was: white, as a
+    // capture starts, never what an earlier copy left there.
+    const x11::SharedPixels shared(XGetXCBConnection(S().connection.Dpy()), S().connection.Root(),
+                                   64);
+    x11::PointerFlight earlier(S().connection, Square{width - 41, 0, 41}, width, height, &shared);
+    ASSERT_NE(earlier.Pixels(Square{width - 31, 5, 21}), nullptr);
+    x11::PointerFlight beyond(S().connection, Square{width - 20, 0, 41}, width + 100, height,
+                              &shared);
+    EXPECT_TRUE(beyond.Pointer());
+    if (const auto pixels = beyond.Pixels(Square{width - 10, 5, 21})) {
+      int wrong = 0;
+      for (int row = 0; row < 21; ++row)
+        for (int column = 0; column < 21; ++column)
+          wrong += pixels->Pixel(column, row) != Expected(width - 10 + column, 5 + row);
+      EXPECT_EQ(wrong, 0) << "pixels beyond the screen";
+    }
     // A flight left unasked drops its answers.
     x11::PointerFlight unread(S().connection, Square{10, 10, 41}, width, height);
   }
@@ -190,8 +201,9 @@ TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
 // square does not fit there: the same pixels either way, at the screen's edges too.
 TEST_F(CaptureTest, AFlightReadsTheSamePixelsThroughSharedMemory) {
   const x11::Connection &connection = S().connection;
-  x11::SharedPixels shared(XGetXCBConnection(connection.Dpy()), 45 * 45 * 4);
+  x11::SharedPixels shared(XGetXCBConnection(connection.Dpy()), connection.Root(), 45);
   ASSERT_TRUE(shared.Ready()) << "Xvfb offers MIT-SHM";
+  ASSERT_NE(shared.Pixmap(), 0u) << "and pixmaps over it";
   struct Case {
     const char *what;
     Square guess, wanted;
