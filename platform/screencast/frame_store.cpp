@@ -18,10 +18,14 @@ void FrameStore::Reset(std::vector<MonitorOrigin> monitors) {
   std::vector<Monitor> fresh;
   for (const MonitorOrigin &origin : monitors)
     fresh.push_back(Monitor{origin, nullptr, {}});
-  std::lock_guard lock(mutex_);
-  // The old frames go when `fresh` does, after the lock: their release may take time.
-  monitors_.swap(fresh);
-  pointer_.reset();
+  {
+    std::lock_guard lock(mutex_);
+    // The old frames go when `fresh` does, after the lock: their release may take time.
+    monitors_.swap(fresh);
+    pointer_.reset();
+    Count();
+  }
+  bell_.Ring();
 }
 
 bool FrameStore::StoreFrame(std::size_t monitor, std::shared_ptr<const HeldFrame> frame) {
@@ -30,29 +34,44 @@ bool FrameStore::StoreFrame(std::size_t monitor, std::shared_ptr<const HeldFrame
   const FrameView view = frame->View();
   if (!Readable(view))
     return false;
-  std::lock_guard lock(mutex_);
-  if (monitor >= monitors_.size())
-    return false;
-  Monitor &m = monitors_[monitor];
-  // The replaced frame is released with `frame`, after the lock.
-  m.frame.swap(frame);
-  m.view = view;
+  {
+    std::lock_guard lock(mutex_);
+    if (monitor >= monitors_.size())
+      return false;
+    Monitor &m = monitors_[monitor];
+    // The replaced frame is released with `frame`, after the lock.
+    m.frame.swap(frame);
+    m.view = view;
+    Count();
+  }
+  bell_.Ring();
   return true;
 }
 
 void FrameStore::Withdraw(std::size_t monitor, const HeldFrame *frame) {
   std::shared_ptr<const HeldFrame> withdrawn;
-  std::lock_guard lock(mutex_);
-  if (monitor >= monitors_.size() || monitors_[monitor].frame.get() != frame)
-    return;
-  withdrawn.swap(monitors_[monitor].frame);
-  monitors_[monitor].view = {};
+  {
+    std::lock_guard lock(mutex_);
+    if (monitor >= monitors_.size() || monitors_[monitor].frame.get() != frame)
+      return;
+    withdrawn.swap(monitors_[monitor].frame);
+    monitors_[monitor].view = {};
+    Count();
+  }
+  bell_.Ring();
 }
 
 void FrameStore::StorePointer(std::size_t monitor, int x, int y) {
-  std::lock_guard lock(mutex_);
-  if (monitor < monitors_.size())
+  {
+    std::lock_guard lock(mutex_);
+    // Each frame comes with the pointer: one that did not move is no news.
+    if (monitor >= monitors_.size() || (pointer_ && pointer_->monitor == monitor &&
+                                        pointer_->pixel.x == x && pointer_->pixel.y == y))
+      return;
     pointer_ = Pointed{monitor, StreamPixel{x, y}};
+    Count();
+  }
+  bell_.Ring();
 }
 
 bool FrameStore::ShowsAFrame() const {

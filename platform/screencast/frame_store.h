@@ -2,7 +2,9 @@
 // What the screen-cast streams showed last: one frame per monitor and where the pointer was.
 // The streams' thread writes it, the ticks read it; one lock keeps every read whole. Frames are
 // read where their producer keeps them: the lock guards only which frame each monitor shows,
-// so a tick costs the same at any monitor size.
+// so a tick costs the same at any monitor size. Every write that may change what a read shows
+// counts one generation and rings the bell, so a reader can sleep until there is news.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "platform/capture_buffer.h"
 #include "platform/screen.h"
+#include "platform/screencast/change_bell.h"
 
 namespace platform::screencast {
 
@@ -73,6 +76,12 @@ public:
   // The pointer at (x, y) of this monitor's frame.
   void StorePointer(std::size_t monitor, int x, int y);
 
+  // How many writes so far may have changed what a read shows. Taken before reading, it names
+  // what the read shows or older: while it stays the same, a read shows the same.
+  std::uint64_t Generation() const { return generation_.load(); }
+  // Rings after each such write while a reader has armed it; any thread may ring it.
+  ChangeBell &Bell() const { return bell_; }
+
   // Whether any monitor shows a frame.
   bool ShowsAFrame() const;
   // The pointer on the desktop: its monitor's origin plus its stream pixel.
@@ -98,8 +107,12 @@ private:
   static std::optional<Colour> PixelOf(const Monitor &m, std::int64_t x, std::int64_t y);
   static bool InDesktopPixels(const Monitor &m);
   std::optional<Colour> PixelAt(std::int64_t x, std::int64_t y) const;
+  // With mutex_ held, after the write.
+  void Count() { generation_.fetch_add(1); }
 
   mutable std::mutex mutex_;
+  std::atomic<std::uint64_t> generation_{0};
+  mutable ChangeBell bell_;
   std::vector<Monitor> monitors_;
   std::optional<Pointed> pointer_;
 };

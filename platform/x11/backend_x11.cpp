@@ -31,10 +31,11 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
   const bool wayland = screencast::WaylandSession();
   // An X11 session pays no round trips for the question.
   if (UseScreencast(wayland, wayland && XwaylandServer(connection),
-                    [&connection] { return RootReadable(connection); }))
+                    [&connection] { return RootReadable(connection); })) {
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
-  else {
+    castWatch_ = std::make_unique<CastWatch>(screencast_->Store(), session_.loop, session_.pacer);
+  } else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
     shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
                                              kSharedPixelSide);
@@ -70,8 +71,10 @@ void X11Backend::Run() {
 
 std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
   session_.pacer.Looked();
-  if (screencast_)
+  if (screencast_) {
+    castWatch_->BeforeRead();
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
+  }
   ScreenWatch *watch = watch_ && watch_->Trusted() ? watch_.get() : nullptr;
   Square guess = guess_;
   if (watch) {

@@ -6,6 +6,7 @@
 #include "platform/accessibility/bridge.h"
 #include "platform/gui.h"
 #include "platform/screencast/screencast_source.h"
+#include "platform/x11/cast_watch.h"
 #include "platform/x11/glib_partner.h"
 #include "platform/x11/pointer_flight.h"
 #include "platform/x11/screen_watch.h"
@@ -42,6 +43,8 @@ private:
   // On a Wayland session (Xwayland, or a root that cannot be read): the screen and pointer
   // instead.
   std::unique_ptr<screencast::ScreencastSource> screencast_;
+  // Its news, for the tick at rest; gone before the cast it listens to.
+  std::unique_ptr<CastWatch> castWatch_;
   // Otherwise: the server's reports of what changed on the screen, and memory it writes the
   // ticks' pixels into.
   std::unique_ptr<ScreenWatch> watch_;

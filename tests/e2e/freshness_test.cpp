@@ -8,14 +8,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "screen_checks.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
+#include "tests/support/wake_ups.h"
 #include "tests/support/x_session.h"
 
 using test_support::ChildProcess;
@@ -43,20 +42,7 @@ std::string Hex(Rgb c) {
 
 // Voluntary context switches of all the process's threads: how often it went to sleep.
 long WakeUps(pid_t pid) {
-  long total = 0;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto &task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream status(task.path() / "status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-      if (key == "voluntary_ctxt_switches:" && status >> value) {
-        total += value;
-        break;
-      }
-    }
-  }
-  return total;
+  return test_support::CountWakeUps(pid).all;
 }
 
 class Freshness : public testing::Test {

@@ -23,6 +23,7 @@
 #include "program_lines.h"
 #include "tests/support/file_text.h"
 #include "tests/support/program_under_test.h"
+#include "tests/support/wake_ups.h"
 #include "tests/support/x_session.h"
 #include "wayland_session.h"
 
@@ -37,7 +38,16 @@ constexpr const char *kControl = "test.msw.ScreenCastDouble";
 struct Move {
   int monitor, x, y;           // stream pixel; monitor -1: off every monitor
   const char *shows = nullptr; // Label_Coor once this move has come through, when it shows
+  // Made after a still while in which nothing shown changed (buffers may still come): the
+  // program's main thread barely wakes, and the move shows within two ticks.
+  bool afterRest = false;
 };
+
+// Past the program's still period (2 s), then the span whose wake-ups are counted: ticking,
+// its main thread wakes 15 times in it.
+constexpr int kStillMs = 2500, kCountedMs = 1500;
+// "Within two ticks", with room for a loaded machine.
+constexpr double kTicksSeconds = 0.6;
 
 struct Row {
   const char *name;
@@ -192,6 +202,20 @@ const std::vector<Row> &Rows() {
       {"pointer-only-kde",
        {"--off", "kde", "--pointer-only", "kde", "--monitor", "frame=1024x768:size=1024x768"},
        {{0, 100, 100, "x=100, y=100"}, {0, 600, 500}},
+       "x=600, y=500",
+       "#58F440",
+       nullptr,
+       true,
+       -1,
+       1,
+       nullptr,
+       0},
+      // At rest the pointer-only buffers keep coming with the pointer where it was: no news.
+      {"pointer-only-kde-at-rest",
+       {"--off", "kde", "--pointer-only", "kde", "--monitor", "frame=1024x768:size=1024x768"},
+       {{0, 100, 100, "x=100, y=100"},
+        {0, 300, 700, "x=300, y=700", true},
+        {0, 600, 500, "x=600, y=500", true}},
        "x=600, y=500",
        "#58F440",
        nullptr,
@@ -361,13 +385,21 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
 
     for (std::size_t i = 0; i < row.moves.size(); ++i) {
       const Move &m = row.moves[i];
+      if (m.afterRest) {
+        SleepMs(kStillMs);
+        const long before = test_support::CountWakeUps(program->Pid()).main;
+        SleepMs(kCountedMs);
+        EXPECT_LT(test_support::CountWakeUps(program->Pid()).main - before, 4)
+            << "move " << i << ": the main thread's wake-ups at rest";
+      }
       bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Point",
                 g_variant_new("(iii)", m.monitor, m.x, m.y));
       if (!m.shows) {
         SleepMs(300); // a few frames, where nothing shows that they came
         continue;
       }
-      EXPECT_TRUE(WaitFor([&] { return read().texts["Label_Coor"] == m.shows; }, 20))
+      EXPECT_TRUE(WaitFor([&] { return read().texts["Label_Coor"] == m.shows; },
+                          m.afterRest ? kTicksSeconds : 20))
           << "move " << i << " never showed " << m.shows;
       if (static_cast<int>(i) == row.pointerOnlyAfter)
         bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "PointerOnly", nullptr);

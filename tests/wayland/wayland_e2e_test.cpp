@@ -31,6 +31,7 @@
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/test_pattern.h"
+#include "tests/support/wake_ups.h"
 #include "tests/support/x_message.h"
 #include "tests/support/x_property.h"
 #include "tests/support/x_session.h"
@@ -595,6 +596,138 @@ TEST_F(WaylandEndToEnd, LockFreezesAndUnlockRefreshes) {
   ASSERT_TRUE(WaitFor([&] { return Read().texts["Label_Coor"] == Coordinates(kDisagree); }));
   EXPECT_EQ(window.texts["LabelLock"], "(Space to lock values)");
   EXPECT_TRUE(WaitFor([&] { return Read().texts["Label20x20"] == "#656400"; }));
+}
+
+// --- At rest ---------------------------------------------------------------------------------
+
+// After the last change it showed: past the program's still period (2 s), so that it rests.
+constexpr int kRestingMs = 3000;
+// "Within two ticks", with room for a loaded machine and the compositor's next frame.
+constexpr double kTicksSeconds = 0.6;
+
+// A square of the test's own X window, through Xwayland, over the pattern where no case
+// samples; it changes colour without the pointer moving.
+class Square {
+public:
+  static constexpr Point kCentre{400, 500};
+  Square(Display *dpy, Rgb colour) : dpy_(dpy) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    window_ =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), kCentre.x - 100, kCentre.y - 100, 200, 200, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    Paint(colour);
+    XMapRaised(dpy, window_);
+    XSync(dpy, False);
+  }
+  ~Square() {
+    XDestroyWindow(dpy_, window_);
+    XSync(dpy_, False);
+  }
+  Square(const Square &) = delete;
+  Square &operator=(const Square &) = delete;
+
+  void Paint(Rgb colour) {
+    // Xwayland's pixel is 0xRRGGBB on its TrueColor visual.
+    const unsigned long pixel = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    XSetWindowBackground(dpy_, window_, pixel);
+    XClearWindow(dpy_, window_);
+    XSync(dpy_, False);
+  }
+
+private:
+  Display *dpy_;
+  Window window_ = 0;
+};
+
+constexpr Rgb kFirst = MakeRgb(0xC0, 0x60, 0x30);
+constexpr Rgb kSecond = MakeRgb(0x30, 0x60, 0xC0);
+
+TEST_F(WaylandEndToEnd, AtRestItBarelyWakes) {
+  // Ticking, its main thread alone wakes ten times a second, 30 times in the three seconds
+  // counted. At rest with the pointer and the screen still, and locked, the compositor sends
+  // nothing and nothing in the program has a reason to wake: room is left for a stray event.
+  const struct {
+    const char *what;
+    bool locked;
+  } cases[] = {{"still", false}, {"locked", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    PointAt(kFrozen);
+    if (c.locked) {
+      desktop->input.Type("space");
+      ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+    }
+    SleepMs(kRestingMs);
+    const test_support::WakeUps before = test_support::CountWakeUps(program->under->Pid());
+    SleepMs(3000);
+    const test_support::WakeUps after = test_support::CountWakeUps(program->under->Pid());
+    EXPECT_LT(after.main - before.main, 5) << "the main thread";
+    EXPECT_LT(after.all - before.all, 15) << "all its threads";
+    std::printf("[ wake-ups ] %s: %ld of the main thread, %ld in all, over 3 s\n", c.what,
+                after.main - before.main, after.all - before.all);
+  }
+}
+
+TEST_F(WaylandEndToEnd, AtRestAChangeUnderAStillPointerShowsWithinTwoTicks) {
+  Square square(x->Dpy(), kFirst);
+  PointAt(Square::kCentre);
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["Label1x1"] == Hex(kFirst); }, 5))
+      << "the square does not show: " << window.texts["Label1x1"];
+  // Three times, so that a change shown by a tick that had not yet rested cannot pass by luck.
+  Rgb now = kFirst;
+  for (int round = 0; round < 3; ++round) {
+    SleepMs(kRestingMs);
+    now = now == kFirst ? kSecond : kFirst;
+    square.Paint(now);
+    EXPECT_TRUE(WaitFor([&] { return Read().texts["Label1x1"] == Hex(now); }, kTicksSeconds))
+        << "round " << round << ": " << window.texts["Label1x1"];
+  }
+}
+
+TEST_F(WaylandEndToEnd, AtRestAPointerMoveShowsWithinTwoTicks) {
+  const struct {
+    Point at;
+    const char *hex1;
+  } places[] = {{kTraced, "#C86432"}, {kDisagree, "#656400"}, {kFrozen, "#0A141E"}};
+  PointAt(kOneRed);
+  for (const auto &p : places) {
+    SCOPED_TRACE(Coordinates(p.at));
+    SleepMs(kRestingMs);
+    desktop->input.MovePointer(p.at.x, p.at.y);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          Read();
+          return window.texts["Label_Coor"] == Coordinates(p.at) &&
+                 window.texts["Label1x1"] == p.hex1;
+        },
+        kTicksSeconds))
+        << window.texts["Label_Coor"] << " " << window.texts["Label1x1"];
+  }
+}
+
+TEST_F(WaylandEndToEnd, UnlockingAtRestShowsWhatIsThereNow) {
+  Square square(x->Dpy(), kFirst);
+  PointAt(Square::kCentre);
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["Label1x1"] == Hex(kFirst); }, 5));
+  desktop->input.Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Read().texts["LabelLock"] == "LOCKED (space to unlock)"; }));
+  SleepMs(kRestingMs);
+  const Point moved{Square::kCentre.x + 10, Square::kCentre.y + 10};
+  square.Paint(kSecond);
+  desktop->input.MovePointer(moved.x, moved.y);
+  SleepMs(500);
+  EXPECT_EQ(Read().texts["Label1x1"], Hex(kFirst)) << "locked values stay";
+  EXPECT_EQ(window.texts["Label_Coor"], Coordinates(Square::kCentre));
+  desktop->input.Type("space");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Read();
+        return window.texts["Label_Coor"] == Coordinates(moved) &&
+               window.texts["Label1x1"] == Hex(kSecond);
+      },
+      kTicksSeconds))
+      << window.texts["Label_Coor"] << " " << window.texts["Label1x1"];
 }
 
 TEST_F(WaylandEndToEnd, ClickingAPanelCopiesItsHexText) {
