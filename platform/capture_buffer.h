@@ -20,6 +20,9 @@ public:
     pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
   }
   int Side() const { return side_; }
+  // Row `row`'s Side() pixels, for copies a row at a time; `row` must lie in the square.
+  const Colour *Row(int row) const { return &pixels_[static_cast<std::size_t>(row) * side_]; }
+  Colour *Row(int row) { return &pixels_[static_cast<std::size_t>(row) * side_]; }
 
 private:
   int side_;

@@ -195,17 +195,18 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::
           CaptureOnScreen(wanted.left, wanted.top, wanted.side, screenWidth_, screenHeight_))
     for (int row = 0; row < part->height; ++row) {
       const int y = part->sourceY + row - area_->sourceY;
-      for (int column = 0; column < part->width; ++column) {
-        const int x = part->sourceX + column - area_->sourceX;
-        unsigned long pixel;
-        if (plain) {
+      const int x = part->sourceX - area_->sourceX;
+      Colour *to = capture->Row(part->targetY + row) + part->targetX;
+      if (plain) {
+        const std::uint8_t *from = data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x;
+        for (int column = 0; column < part->width; ++column, from += 4) {
           std::uint32_t value;
-          std::memcpy(&value, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
-          pixel = value;
-        } else {
-          pixel = XGetPixel(image, x, y);
+          std::memcpy(&value, from, 4);
+          to[column] = format.Decode(value);
         }
-        capture->Set(part->targetX + column, part->targetY + row, format.Decode(pixel));
+      } else {
+        for (int column = 0; column < part->width; ++column)
+          to[column] = format.Decode(XGetPixel(image, x + column, y));
       }
     }
   image->data = nullptr; // not the image's to free

@@ -114,26 +114,19 @@ void ScreenWatch::Dispatch(const pollfd *fds, std::size_t count) {
   if (count > 0 && fds[0].revents != 0)
     Collect();
   else
-    HandleQueued();
+    Handle(QueuedAlready); // those a call for something else read
 }
 
 void ScreenWatch::Collect() {
-  if (!available_)
-    return;
-  Display *display = own_.Get();
   // What has come, without waiting for more.
-  while (XEventsQueued(display, QueuedAfterReading) > 0) {
-    XEvent event;
-    XNextEvent(display, &event);
-    HandleEvent(event);
-  }
+  Handle(QueuedAfterReading);
 }
 
-void ScreenWatch::HandleQueued() {
+void ScreenWatch::Handle(int mode) {
   if (!available_)
     return;
   Display *display = own_.Get();
-  while (XEventsQueued(display, QueuedAlready) > 0) {
+  while (XEventsQueued(display, mode) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     HandleEvent(event);

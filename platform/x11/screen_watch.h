@@ -63,7 +63,7 @@ private:
   int Prepare(std::vector<pollfd> &fds) override;
   void Dispatch(const pollfd *fds, std::size_t count) override;
   bool UsesWindowsConnection() const override { return false; }
-  void HandleQueued(); // those read already, by a call that read for something else
+  void Handle(int mode); // the reports queued, as XEventsQueued's `mode` finds them
   void HandleEvent(XEvent &event);
   void Trust(Window compositor);
 

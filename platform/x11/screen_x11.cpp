@@ -1,5 +1,7 @@
 #include "platform/x11/screen_x11.h"
 
+#include <algorithm>
+
 #include "platform/x11/capture_area.h"
 #include "platform/x11/x_errors.h"
 
@@ -81,11 +83,11 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
   const auto area = CaptureOnScreen(left, top, capture->Side(), size_.Width(), size_.Height());
   if (!area)
     return false;
+  // The on-screen part lies inside the expected square, which was read whole.
   for (int row = 0; row < area->height; ++row)
-    for (int column = 0; column < area->width; ++column)
-      capture->Set(area->targetX + column, area->targetY + row,
-                   snapshot_->Pixel(area->sourceX + column - expected_.left,
-                                    area->sourceY + row - expected_.top));
+    std::copy_n(snapshot_->Row(area->sourceY + row - expected_.top) +
+                    (area->sourceX - expected_.left),
+                area->width, capture->Row(area->targetY + row) + area->targetX);
   return true;
 }
 
