@@ -3,11 +3,11 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/x11/xcb_reply.h"
 
 namespace platform::x11 {
 
@@ -17,12 +17,6 @@ namespace {
 // changed that much since the last tick. A larger reply comes in more pieces, each a wake-up.
 constexpr int kGuessMargin = 12;
 constexpr int kSampledSide = 21;
-// The widest square copied into the shared pixmap.
-constexpr int kMaxSide = 64;
-
-struct ReplyFree {
-  void operator()(void *reply) const { std::free(reply); }
-};
 
 } // namespace
 
@@ -59,15 +53,16 @@ void PointerFlight::AskPixels() {
   const auto y = static_cast<std::int16_t>(area_->sourceY);
   const auto width = static_cast<std::uint16_t>(area_->width);
   const auto height = static_cast<std::uint16_t>(area_->height);
-  if (shared_ && shared_->Pixmap() && width <= std::min(shared_->Side(), kMaxSide) &&
-      height <= shared_->Side()) {
+  if (shared_ && shared_->Pixmap() && width <= shared_->Side() && height <= shared_->Side()) {
     // White where the copy writes nothing (a screen that shrank since its size was read), as
     // a capture starts; the server writes no more into the memory from earlier copies.
     Settle();
-    std::array<std::uint32_t, kMaxSide> white;
-    white.fill(static_cast<std::uint32_t>(connection_.Format().Encode(kWhite)));
-    for (int row = 0; row < height; ++row)
-      std::memcpy(shared_->Data() + row * shared_->PixmapStride(), white.data(), 4u * width);
+    const auto white = static_cast<std::uint32_t>(connection_.Format().Encode(kWhite));
+    std::uint8_t *rows = shared_->Data();
+    for (int column = 0; column < width; ++column)
+      std::memcpy(rows + 4 * column, &white, 4);
+    for (int row = 1; row < height; ++row)
+      std::memcpy(rows + row * shared_->PixmapStride(), rows, 4u * width);
     xcb_copy_area(xcb_, connection_.Root(), shared_->Pixmap(), shared_->CopyGc(), x, y, 0, 0, width,
                   height);
     copied_ = unsettled_ = true;
@@ -129,7 +124,7 @@ PointerFlight::~PointerFlight() {
 std::optional<RootPoint> PointerFlight::Pointer() {
   if (pointerCookie_) {
     xcb_generic_error_t *error = nullptr;
-    const std::unique_ptr<xcb_query_pointer_reply_t, ReplyFree> reply(
+    const XcbReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(xcb_, *pointerCookie_, &error));
     pointerCookie_.reset();
     std::free(error);
@@ -157,8 +152,7 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
   if (sharedCookie_) {
     const xcb_shm_get_image_cookie_t cookie = *sharedCookie_;
     sharedCookie_.reset();
-    const std::unique_ptr<xcb_shm_get_image_reply_t, ReplyFree> reply(
-        xcb_shm_get_image_reply(xcb_, cookie, &error));
+    const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(xcb_, cookie, &error));
     std::free(error);
     if (!reply || reply->size > shared_->Size() || reply->size % area_->height != 0)
       return nullptr;
@@ -167,8 +161,7 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
   }
   const xcb_get_image_cookie_t cookie = *imageCookie_;
   imageCookie_.reset();
-  const std::unique_ptr<xcb_get_image_reply_t, ReplyFree> reply(
-      xcb_get_image_reply(xcb_, cookie, &error));
+  const XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(xcb_, cookie, &error));
   std::free(error);
   if (!reply)
     return nullptr;

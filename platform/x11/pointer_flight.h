@@ -19,6 +19,7 @@ namespace platform::x11 {
 
 struct RootPoint {
   int x = 0, y = 0;
+  bool operator==(const RootPoint &) const = default;
 };
 
 class PointerFlight {
@@ -28,7 +29,8 @@ public:
   // nullptr to have them in the reply.
   PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
                 int screenHeight, const SharedPixels *shared = nullptr);
-  ~PointerFlight(); // answers never asked for are dropped unread
+  // Answers never asked for are dropped unread; a copy into shared memory is waited for.
+  ~PointerFlight();
   PointerFlight(const PointerFlight &) = delete;
   PointerFlight &operator=(const PointerFlight &) = delete;
 

@@ -5,28 +5,21 @@
 #include <memory>
 
 #include "platform/x11/system_counters.h"
+#include "platform/x11/xcb_reply.h"
 
 namespace platform::x11 {
 
 namespace {
 
-struct ReplyFree {
-  void operator()(void *reply) const { std::free(reply); }
-};
-
-bool Same(const std::optional<RootPoint> &a, const std::optional<RootPoint> &b) {
-  return a.has_value() == b.has_value() && (!a || (a->x == b->x && a->y == b->y));
-}
-
 xcb_sync_counter_t ServerClock(xcb_connection_t *xcb) {
   const xcb_query_extension_reply_t *extension = xcb_get_extension_data(xcb, &xcb_sync_id);
   if (!extension || !extension->present)
     return 0;
-  const std::unique_ptr<xcb_sync_initialize_reply_t, ReplyFree> version(xcb_sync_initialize_reply(
+  const XcbReply<xcb_sync_initialize_reply_t> version(xcb_sync_initialize_reply(
       xcb, xcb_sync_initialize(xcb, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION), nullptr));
   if (!version)
     return 0;
-  const std::unique_ptr<xcb_sync_list_system_counters_reply_t, ReplyFree> counters(
+  const XcbReply<xcb_sync_list_system_counters_reply_t> counters(
       xcb_sync_list_system_counters_reply(xcb, xcb_sync_list_system_counters(xcb), nullptr));
   if (!counters)
     return 0;
@@ -57,10 +50,9 @@ PointerLook::~PointerLook() {
   xcb_disconnect(xcb_); // a question still waiting on the server goes with it
 }
 
-void PointerLook::Start(const std::optional<RootPoint> &shown) {
+void PointerLook::Start() {
   if (!available_)
     return;
-  shown_ = shown;
   looking_ = true;
   // One still waiting keeps its time: a look comes no later than an interval from now.
   if (!asked_)
@@ -110,8 +102,7 @@ void PointerLook::Dispatch(const pollfd *fds, std::size_t count) {
   if (!xcb_poll_for_reply(xcb_, asked_->sequence, &answer, &error))
     return; // still waiting
   asked_.reset();
-  const std::unique_ptr<xcb_query_pointer_reply_t, ReplyFree> reply(
-      static_cast<xcb_query_pointer_reply_t *>(answer));
+  const XcbReply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t *>(answer));
   std::free(error);
   // An answer long before its time: the server does not hold the question.
   if (!reply || NowMs() - askedAt_ < interval_ / 2) {
@@ -123,7 +114,7 @@ void PointerLook::Dispatch(const pollfd *fds, std::size_t count) {
   std::optional<RootPoint> now;
   if (reply->same_screen)
     now = RootPoint{reply->root_x, reply->root_y};
-  if (!Same(now, shown_)) {
+  if (now != shown_) {
     looking_ = false;
     found_();
     return;

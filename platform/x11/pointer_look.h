@@ -28,9 +28,10 @@ public:
 
   // The server offers the wait, and the connection stands.
   bool Available() const { return available_; }
-  // Looks every interval while looking; `shown`: where the window shows the pointer (nullopt:
-  // on no screen of ours).
-  void Start(const std::optional<RootPoint> &shown);
+  // Where the window shows the pointer (nullopt: on no screen of ours), after each tick.
+  void Shown(const std::optional<RootPoint> &pointer) { shown_ = pointer; }
+  // Looks every interval while looking.
+  void Start();
   void Stop() { looking_ = false; }
 
 private:

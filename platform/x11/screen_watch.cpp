@@ -96,7 +96,7 @@ void ScreenWatch::Rest(bool resting) {
   SelectRawMotion(own_.Get(), root_, resting);
   XFlush(own_.Get());
   if (resting)
-    look_->Start(shown_);
+    look_->Start();
   else
     look_->Stop();
 }

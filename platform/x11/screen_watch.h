@@ -38,7 +38,10 @@ public:
   bool LooksAtRest() const override { return look_ && look_->Available(); }
   // Where the window now shows the pointer: a look at rest that finds it elsewhere wakes the
   // tick.
-  void PointerShown(const std::optional<RootPoint> &pointer) { shown_ = pointer; }
+  void PointerShown(const std::optional<RootPoint> &pointer) {
+    if (look_)
+      look_->Shown(pointer);
+  }
 
   // Takes the reports that have arrived and not yet been handled. The server sends them as the
   // drawing happens, on their own connection: one still on its way is taken by the loop when it
@@ -80,7 +83,6 @@ private:
   bool resting_ = false;
   DamageBox damaged_;
   std::unique_ptr<PointerLook> look_;
-  std::optional<RootPoint> shown_;
   Square cachedSquare_;
   std::unique_ptr<CaptureBuffer> cached_;
 };

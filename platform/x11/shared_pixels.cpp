@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/x11/xcb_reply.h"
+
 namespace platform::x11 {
 
 namespace {
-
-struct ReplyFree {
-  void operator()(void *reply) const { std::free(reply); }
-};
 
 // The root's depth, and whether its pixels take 32 bits in a pixmap.
 bool RootPixelsAre32Bits(xcb_connection_t *xcb, xcb_window_t root, std::uint8_t &depth) {
@@ -37,7 +35,7 @@ SharedPixels::SharedPixels(xcb_connection_t *xcb, xcb_window_t root, int side)
   const xcb_query_extension_reply_t *extension = xcb_get_extension_data(xcb_, &xcb_shm_id);
   if (!extension || !extension->present)
     return;
-  const std::unique_ptr<xcb_shm_query_version_reply_t, ReplyFree> version(
+  const XcbReply<xcb_shm_query_version_reply_t> version(
       xcb_shm_query_version_reply(xcb_, xcb_shm_query_version(xcb_), nullptr));
   if (!version)
     return;
