@@ -175,6 +175,15 @@ def setUpModule():
         raise RuntimeError("the program is not on the accessibility bus")
     APP = found[0]
 
+    # The program can join the bus before its first tick has written the panels: until this
+    # client has taken the name changes that tick raised, it still holds the names of before.
+    def first_tick_heard():
+        return any(c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.name.startswith("1x1:")
+                   for f in APP if f.getRole() == pyatspi.ROLE_FRAME for c in f)
+
+    if not wait_for(first_tick_heard, 10, pump):
+        raise RuntimeError("the panels' names never carried their values")
+
 
 def tearDownModule():
     if Suite.program:
