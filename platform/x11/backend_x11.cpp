@@ -2,6 +2,7 @@
 
 #include <X11/Xlib-xcb.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/os.h"
@@ -39,6 +40,10 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
     shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
                                              kSharedPixelSide);
+    ahead_ = std::make_unique<FlightAhead>(connection, session_.loop, kSharedPixelSide,
+                                           [this] { session_.pacer.Answered(NowMs()); });
+    if (ahead_->Available())
+      session_.pacer.SetAhead(this);
   }
   accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
   if (accessibility_) {
@@ -49,6 +54,7 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
 }
 
 X11Backend::~X11Backend() {
+  session_.pacer.SetAhead(nullptr);
   // The copied colour outlives the program when a clipboard manager keeps it.
   session_.clipboard.HandOver(kHandOverLimitMs);
   if (glib_)
@@ -75,24 +81,54 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
     castWatch_->BeforeRead();
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
   }
-  ScreenWatch *watch = watch_ && watch_->Trusted() ? watch_.get() : nullptr;
-  Square guess = guess_;
-  if (watch) {
-    // The loop handled the reports that came before this tick. A still pointer over unchanged
-    // pixels needs none read: ask for the pointer alone. So does the safety look at rest, which
-    // is there for a warped pointer: drawing is reported.
-    const bool pixelsLikely = session_.pacer.Moving() || !watch->HoldsLast();
-    if (!pixelsLikely)
-      guess = {};
-    else
-      watch->BeforeRead(guess, session_.pacer.Moving());
+  ScreenWatch *watch = TrustedWatch();
+  // Asked ahead, and answered at this tick's time.
+  std::shared_ptr<PointerFlight> flight =
+      watch && ahead_ && session_.pacer.OnAnswer() ? ahead_->Take() : nullptr;
+  if (!flight) {
+    Square guess = guess_;
+    if (watch) {
+      // The loop handled the reports that came before this tick. A still pointer over
+      // unchanged pixels needs none read: ask for the pointer alone. So does the safety look at
+      // rest, which is there for a warped pointer: drawing is reported.
+      if (!PixelsLikely(*watch))
+        guess = {};
+      else
+        watch->BeforeRead(guess, session_.pacer.Moving());
+    }
+    flight =
+        std::make_shared<PointerFlight>(session_.connection, guess, session_.screenSize.Width(),
+                                        session_.screenSize.Height(), shared_.get());
   }
-  auto flight =
-      std::make_shared<PointerFlight>(session_.connection, guess, session_.screenSize.Width(),
-                                      session_.screenSize.Height(), shared_.get());
   flight_ = flight;
   return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
                                           std::move(flight), watch, session_.pacer.Moving());
+}
+
+ScreenWatch *X11Backend::TrustedWatch() const {
+  return watch_ && watch_->Trusted() ? watch_.get() : nullptr;
+}
+
+bool X11Backend::PixelsLikely(const ScreenWatch &watch) const {
+  return session_.pacer.Moving() || !watch.HoldsLast();
+}
+
+bool X11Backend::SendAhead(Millis due, Millis now) {
+  ScreenWatch *watch = TrustedWatch();
+  if (!watch || !ahead_)
+    return false;
+  Square guess = guess_;
+  if (!PixelsLikely(*watch))
+    guess = {};
+  else if (watch->Rearms(guess, session_.pacer.Moving()))
+    return false; // the re-arm goes before the read on one connection: that tick asks itself
+  return ahead_->Send(guess, std::max<Millis>(due - now, 0), session_.screenSize.Width(),
+                      session_.screenSize.Height());
+}
+
+void X11Backend::DropAhead() {
+  if (ahead_)
+    ahead_->Drop();
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {

@@ -7,6 +7,7 @@
 #include "platform/gui.h"
 #include "platform/screencast/screencast_source.h"
 #include "platform/x11/cast_watch.h"
+#include "platform/x11/flight_ahead.h"
 #include "platform/x11/glib_partner.h"
 #include "platform/x11/pointer_flight.h"
 #include "platform/x11/screen_watch.h"
@@ -16,7 +17,7 @@
 
 namespace platform::x11 {
 
-class X11Backend final : public Backend {
+class X11Backend final : public Backend, private TickAhead {
 public:
   // nullptr: the display $DISPLAY names. Throws DisplayUnavailable.
   explicit X11Backend(const char *displayName = nullptr);
@@ -37,6 +38,13 @@ public:
 
 private:
   bool Quitting() const { return quit_ || signals_.Received(); }
+  bool SendAhead(Millis due, Millis now) override;
+  void DropAhead() override;
+  // The watch, where its reports can be trusted now; nullptr otherwise.
+  ScreenWatch *TrustedWatch() const;
+  // Whether a tick reads pixels beside the pointer: not for a still pointer over pixels no
+  // drawing touched since they were read.
+  bool PixelsLikely(const ScreenWatch &watch) const;
 
   Session session_;
   StopSignals signals_; // end the loop as Terminate() does
@@ -49,6 +57,8 @@ private:
   // ticks' pixels into.
   std::unique_ptr<ScreenWatch> watch_;
   std::unique_ptr<SharedPixels> shared_;
+  // The next tick's questions, asked ahead for the server to answer when it is due.
+  std::unique_ptr<FlightAhead> ahead_;
   // The flight of the tick under way, which its screen context owns; and the square the next
   // one reads beside the pointer.
   std::weak_ptr<PointerFlight> flight_;

@@ -136,9 +136,12 @@ bool EventLoop::Wait(int timeoutMs) {
     const std::size_t end = i + 1 < partners.size() ? starts[i + 1] : results.size();
     partners[i]->Dispatch(results.data() + starts[i], end - starts[i]);
   }
-  // A partner's work may have queued X events or made requests: look again.
-  return ready != 0 || std::any_of(partners.begin(), partners.end(),
-                                   [](const PollPartner *p) { return p->UsesWindowsConnection(); });
+  // Something came on the windows' connection, or a partner's work may have queued X events
+  // or made requests: look again. A round woken for a partner's own connection alone leaves
+  // the windows' one as it was, empty.
+  return results[0].revents != 0 ||
+         std::any_of(partners.begin(), partners.end(),
+                     [](const PollPartner *p) { return p->UsesWindowsConnection(); });
 }
 
 bool EventLoop::RunUntil(const std::function<bool()> &done, const Options &options) {

@@ -93,7 +93,8 @@ public:
 
 private:
   void Dispatch(XEvent &event);
-  bool Wait(int timeoutMs); // false when the time ran out with nothing to read
+  // False when nothing can have come on the windows' connection.
+  bool Wait(int timeoutMs);
 
   Display *display_;
   struct Registration {

@@ -47,7 +47,7 @@ class FormTimer final : public TimerPeer {
 public:
   FormTimer(EventLoop &loop, TickPacer &pacer, const ControlDef &def, std::function<void()> onTimer)
       : loop_(loop), id_(loop.Timers().Add(def.interval, [this, &pacer, onTimer] {
-          pacer.TickStarts();
+          pacer.TickStarts(id_, NowMs());
           struct Ended {
             TickPacer &pacer;
             TimerQueue::Id id;

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcbext.h>
 
 #include <bit>
 #include <cstdlib>
@@ -34,9 +35,14 @@ Square SampledAround(const RootPoint &pointer) {
 
 PointerFlight::PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
                              int screenHeight, const SharedPixels *shared)
-    : connection_(connection), xcb_(XGetXCBConnection(connection.Dpy())), guess_(guess),
-      screenWidth_(screenWidth), screenHeight_(screenHeight),
-      shared_(shared && shared->Ready() ? shared : nullptr) {
+    : PointerFlight(connection, XGetXCBConnection(connection.Dpy()), guess, screenWidth,
+                    screenHeight, shared) {}
+
+PointerFlight::PointerFlight(const Connection &connection, xcb_connection_t *xcb,
+                             const Square &guess, int screenWidth, int screenHeight,
+                             const SharedPixels *shared)
+    : connection_(connection), xcb_(xcb), guess_(guess), screenWidth_(screenWidth),
+      screenHeight_(screenHeight), shared_(shared && shared->Ready() ? shared : nullptr) {
   AskPixels();
   // Asked last: by the time its short answer is in, the pixels are too.
   pointerCookie_ = xcb_query_pointer(xcb_, connection_.Root());
@@ -113,6 +119,17 @@ void PointerFlight::Ensure(const Square &square) {
   xcb_flush(xcb_);
 }
 
+void PointerFlight::Abandon() {
+  if (pointerCookie_)
+    xcb_discard_reply(xcb_, pointerCookie_->sequence);
+  pointerCookie_.reset();
+  if (fence_)
+    xcb_discard_reply(xcb_, fence_->sequence);
+  fence_.reset();
+  DropPixels();
+  unsettled_ = false;
+}
+
 PointerFlight::~PointerFlight() {
   // The next flight writes the shared memory: this one's copy must be done first.
   Settle();
@@ -124,14 +141,28 @@ PointerFlight::~PointerFlight() {
 std::optional<RootPoint> PointerFlight::Pointer() {
   if (pointerCookie_) {
     xcb_generic_error_t *error = nullptr;
-    const XcbReply<xcb_query_pointer_reply_t> reply(
-        xcb_query_pointer_reply(xcb_, *pointerCookie_, &error));
-    pointerCookie_.reset();
-    std::free(error);
-    if (reply && reply->same_screen)
-      pointer_ = RootPoint{reply->root_x, reply->root_y};
+    TakePointer(xcb_query_pointer_reply(xcb_, *pointerCookie_, &error), error);
   }
   return pointer_;
+}
+
+bool PointerFlight::Arrived() {
+  if (!pointerCookie_)
+    return true;
+  void *answer = nullptr;
+  xcb_generic_error_t *error = nullptr;
+  if (!xcb_poll_for_reply(xcb_, pointerCookie_->sequence, &answer, &error))
+    return false;
+  TakePointer(static_cast<xcb_query_pointer_reply_t *>(answer), error);
+  return true;
+}
+
+void PointerFlight::TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_error_t *error) {
+  const XcbReply<xcb_query_pointer_reply_t> reply(answer);
+  pointerCookie_.reset();
+  std::free(error);
+  if (reply && reply->same_screen)
+    pointer_ = RootPoint{reply->root_x, reply->root_y};
 }
 
 std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {

@@ -29,6 +29,10 @@ public:
   // nullptr to have them in the reply.
   PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
                 int screenHeight, const SharedPixels *shared = nullptr);
+  // The same, asked on `xcb`, a connection to the same server as `connection`'s (whose
+  // formats it uses), after what was sent there before it; `shared` must be `xcb`'s.
+  PointerFlight(const Connection &connection, xcb_connection_t *xcb, const Square &guess,
+                int screenWidth, int screenHeight, const SharedPixels *shared);
   // Answers never asked for are dropped unread; a copy into shared memory is waited for.
   ~PointerFlight();
   PointerFlight(const PointerFlight &) = delete;
@@ -36,15 +40,22 @@ public:
 
   // Where the pointer is on the root's screen; nullopt on another screen or on failure.
   std::optional<RootPoint> Pointer();
+  // Whether the pointer's answer is in, from what the connection has read: then so is every
+  // answer, and every copy, asked before it. Does not wait.
+  bool Arrived();
   // `wanted`'s pixels (white off the screen) when the guess holds it; nullptr when it does not
   // or the read failed: the caller then reads it itself.
   std::unique_ptr<CaptureBuffer> Pixels(const Square &wanted);
   // Asks for `square` at once unless the guess holds it: before the tick writes anything, so
   // that the window never shows a new position with the colours of the old one.
   void Ensure(const Square &square);
+  // No answer is wanted any more, nor the memory the server writes: nothing will wait for
+  // either, not even the destructor.
+  void Abandon();
 
 private:
   void AskPixels();
+  void TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_error_t *error);
   void DropPixels();
   // Waits until a copy sent into the shared pixmap is done: the server has answered a question
   // asked after it. Before the memory is written again, or read.

@@ -1,36 +1,14 @@
 #include "platform/x11/pointer_look.h"
 
-#include <cstdint>
+#include <xcb/xcbext.h>
+
 #include <cstdlib>
 #include <memory>
 
-#include "platform/x11/system_counters.h"
+#include "platform/x11/server_clock.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace platform::x11 {
-
-namespace {
-
-xcb_sync_counter_t ServerClock(xcb_connection_t *xcb) {
-  const xcb_query_extension_reply_t *extension = xcb_get_extension_data(xcb, &xcb_sync_id);
-  if (!extension || !extension->present)
-    return 0;
-  const XcbReply<xcb_sync_initialize_reply_t> version(xcb_sync_initialize_reply(
-      xcb, xcb_sync_initialize(xcb, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION), nullptr));
-  if (!version)
-    return 0;
-  const XcbReply<xcb_sync_list_system_counters_reply_t> counters(
-      xcb_sync_list_system_counters_reply(xcb, xcb_sync_list_system_counters(xcb), nullptr));
-  if (!counters)
-    return 0;
-  // The list follows the reply's 32-byte head; its length counts 4-byte units after that.
-  const auto *bytes = reinterpret_cast<const std::uint8_t *>(counters.get());
-  return FindSystemCounter(bytes + 32, std::size_t{counters->length} * 4, counters->counters_len,
-                           "SERVERTIME")
-      .value_or(0);
-}
-
-} // namespace
 
 PointerLook::PointerLook(const char *displayName, Window root, EventLoop &loop, Millis interval,
                          std::function<void()> found)
@@ -38,7 +16,7 @@ PointerLook::PointerLook(const char *displayName, Window root, EventLoop &loop, 
       found_(std::move(found)) {
   if (xcb_connection_has_error(xcb_))
     return;
-  clock_ = ServerClock(xcb_);
+  clock_ = FindServerClock(xcb_);
   available_ = clock_ != 0;
   if (available_)
     loop_.AddPartner(*this);
@@ -60,16 +38,7 @@ void PointerLook::Start() {
 }
 
 void PointerLook::Ask() {
-  xcb_sync_waitcondition_t wait{};
-  wait.trigger.counter = clock_;
-  wait.trigger.wait_type = XCB_SYNC_VALUETYPE_RELATIVE; // from the clock's value when it arrives
-  wait.trigger.wait_value.hi = static_cast<std::int32_t>(interval_ >> 32);
-  wait.trigger.wait_value.lo = static_cast<std::uint32_t>(interval_);
-  wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
-  // Never past it by that much: no counter notification.
-  wait.event_threshold.hi = INT32_MAX;
-  wait.event_threshold.lo = UINT32_MAX;
-  xcb_sync_await(xcb_, 1, &wait);
+  AwaitServerTime(xcb_, clock_, interval_);
   asked_ = xcb_query_pointer(xcb_, root_);
   askedAt_ = NowMs();
   xcb_flush(xcb_);

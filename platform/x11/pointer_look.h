@@ -6,7 +6,6 @@
 // for the answer. The connection holds no other request behind the wait.
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <functional>
 #include <optional>

@@ -141,7 +141,7 @@ std::unique_ptr<CaptureBuffer> ScreenWatch::Serve(const Square &square) const {
 
 void ScreenWatch::BeforeRead(const Square &square, bool changing) {
   // Unsubtracted, the box still touches the square: nothing read now is served later.
-  if (!available_ || changing || !damaged_.Touches(square))
+  if (!Rearms(square, changing))
     return;
   Collect();
   // Emptied by the windows' connection, in order before its read: drawing after the read is

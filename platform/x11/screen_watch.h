@@ -59,6 +59,11 @@ public:
   // reported again when it comes. Not while it keeps changing (`changing`): each tick reads it
   // then anyway, and each re-armed report would only wake the program once more.
   void BeforeRead(const Square &square, bool changing);
+  // Whether BeforeRead() would re-arm the reports: it must come before the read on the read's
+  // own connection.
+  bool Rearms(const Square &square, bool changing) const {
+    return available_ && !changing && damaged_.Touches(square);
+  }
   // `square` as just read; tells the pacer when it differs from the tick before.
   void Store(const Square &square, const CaptureBuffer &pixels);
 

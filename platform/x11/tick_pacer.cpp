@@ -1,11 +1,23 @@
 #include "platform/x11/tick_pacer.h"
 
+#include <algorithm>
+
 namespace platform::x11 {
 
-void TickPacer::TickStarts() {
+void TickPacer::TickStarts(TimerQueue::Id id, Millis now) {
   // A nested loop (a message box) may run ticks inside a tick: only the outermost one counts.
-  if (depth_++ == 0)
-    looked_ = changed_ = false;
+  if (depth_++ != 0)
+    return;
+  looked_ = changed_ = false;
+  onAnswer_ = false;
+  if (tick_ && id == *tick_) {
+    // Only an answer that made this tick due is its own: one older was left by a tick that
+    // did not run (stopped), and would show what the screen was then.
+    onAnswer_ = answered_ && now - *answered_ <= kAnswerSlack;
+    answered_.reset();
+    // Still awaited: this tick runs by the clock and asks itself; the answer is dropped.
+    awaiting_.reset();
+  }
 }
 
 void TickPacer::TickEnded(TimerQueue::Id id, Millis now) {
@@ -19,9 +31,16 @@ void TickPacer::TickEnded(TimerQueue::Id id, Millis now) {
   } else if (!lookers_.contains(id)) {
     return; // a timer of another kind: it runs as it was set
   }
+  // What this tick did not take, it does not show: no later tick may.
+  onAnswer_ = false;
+  if (ahead_)
+    ahead_->DropAhead();
   switch (rule_.AfterTick(looked_, changed_, trusted, now)) {
   case NextTick::OnGrid:
-    break; // as the queue scheduled it
+    // As the queue scheduled it; where drawing is reported, asked ahead for that time.
+    if (trusted)
+      SendAhead(id, now);
+    break;
   case NextTick::OnEvent:
     timers_.Hold(id);
     break;
@@ -42,6 +61,29 @@ void TickPacer::Report(Millis now) {
   timers_.SetDeadline(*tick_, now);
   if (listener_)
     listener_->Rest(false);
+}
+
+void TickPacer::SendAhead(TimerQueue::Id id, Millis now) {
+  const auto due = timers_.Deadline(id);
+  if (!ahead_ || !due || !ahead_->SendAhead(*due, now))
+    return;
+  awaiting_ = *due;
+  // The answer makes it due; the clock runs it still, later, should the answer not come.
+  timers_.SetDeadline(id, *due + kAnswerSlack);
+}
+
+void TickPacer::Answered(Millis now) {
+  const auto due = awaiting_;
+  awaiting_.reset();
+  // No tick waits for it: one ran by the clock, or the timer stopped or is held.
+  if (!due || !tick_ || !timers_.Deadline(*tick_)) {
+    if (ahead_)
+      ahead_->DropAhead();
+    return;
+  }
+  answered_ = now;
+  // On its grid when the answer came on time, so that the ticks do not drift.
+  timers_.SetDeadline(*tick_, std::min(*due, now));
 }
 
 } // namespace platform::x11

@@ -26,6 +26,21 @@ protected:
   ~RestListener() = default;
 };
 
+// What the pacer needs of whoever sends the next tick's questions ahead, for the X server to
+// answer when the tick is due: a tick then wakes the process once, for the answer, instead of
+// once for its clock and once more for the answer.
+class TickAhead {
+public:
+  // Sends the next tick's questions, for the server to answer at `due`; false where they cannot
+  // go ahead now: the tick then runs by the clock and asks itself.
+  virtual bool SendAhead(Millis due, Millis now) = 0;
+  // Drops answers that came and that no tick took: they are no tick's now.
+  virtual void DropAhead() = 0;
+
+protected:
+  ~TickAhead() = default;
+};
+
 class TickPacer {
 public:
   explicit TickPacer(TimerQueue &timers) : timers_(timers) {}
@@ -34,9 +49,15 @@ public:
 
   // nullptr where nothing reports the screen's changes: every tick that looks stays on its grid.
   void SetListener(RestListener *listener) { listener_ = listener; }
+  // nullptr where nothing sends questions ahead: awake ticks run by the clock.
+  void SetAhead(TickAhead *ahead) {
+    ahead_ = ahead;
+    awaiting_.reset();
+    answered_.reset();
+  }
 
   // Around each timer callback.
-  void TickStarts();
+  void TickStarts(TimerQueue::Id id, Millis now);
   void TickEnded(TimerQueue::Id id, Millis now);
 
   // From inside a tick: it asked for the screen or the pointer; what it found differs from the
@@ -52,6 +73,13 @@ public:
   // The screen may have changed: a resting tick runs now.
   void Report(Millis now);
 
+  // The questions sent ahead are answered: the tick they were sent for runs now.
+  void Answered(Millis now);
+  // Whether the tick under way runs on the answer to the questions sent ahead for it.
+  bool OnAnswer() const { return onAnswer_; }
+  // A tick whose answer is this late runs by the clock; an answer this old is no tick's.
+  static constexpr Millis kAnswerSlack = 50;
+
 private:
   TimerQueue &timers_;
   RestListener *listener_ = nullptr;
@@ -60,6 +88,12 @@ private:
   std::set<TimerQueue::Id> lookers_; // timers that looked at the screen at least once
   bool looked_ = false, changed_ = false, lastChanged_ = true;
   int depth_ = 0;
+  TickAhead *ahead_ = nullptr;
+  std::optional<Millis> awaiting_; // the due time of the questions sent ahead, not yet answered
+  std::optional<Millis> answered_; // when they were answered, until their tick starts
+  bool onAnswer_ = false;
+
+  void SendAhead(TimerQueue::Id id, Millis now);
 };
 
 } // namespace platform::x11

@@ -52,6 +52,13 @@ void TimerQueue::SetDeadline(Id id, Millis deadline) {
   found->second.deadline = deadline;
 }
 
+std::optional<Millis> TimerQueue::Deadline(Id id) const {
+  const auto found = entries_.find(id);
+  if (found == entries_.end() || !found->second.running || found->second.held)
+    return std::nullopt;
+  return found->second.deadline;
+}
+
 void TimerQueue::WakeHeld(Millis now) {
   for (auto &[id, entry] : entries_)
     if (entry.running && entry.held) {

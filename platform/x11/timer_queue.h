@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/x11/timer_schedule.h"
 
@@ -25,6 +26,8 @@ public:
   bool Held(Id id) const;
   // Moves a running timer's next deadline; its later ones follow on from there.
   void SetDeadline(Id id, Millis deadline);
+  // A running timer's next deadline; nullopt when it is stopped or held.
+  std::optional<Millis> Deadline(Id id) const;
   // Held timers become due at `now`: something happened that may change what they find.
   void WakeHeld(Millis now);
 

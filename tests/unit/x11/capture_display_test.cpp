@@ -6,6 +6,7 @@
 
 #include "colour/sampling.h"
 #include "display_fixture.h"
+#include "platform/x11/flight_ahead.h"
 #include "platform/x11/pointer_flight.h"
 #include "platform/x11/shared_pixels.h"
 #include "platform/x11/x_errors.h"
@@ -237,6 +238,47 @@ TEST_F(CaptureTest, AFlightReadsTheSamePixelsThroughSharedMemory) {
   const auto pixels = flight.Pixels(Square{700, 500, 21});
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(pixels->Pixel(3, 4), Expected(703, 504));
+}
+
+// A flight sent ahead is answered at its time, with what the screen holds then: drawing made
+// after it was sent, before its time, is in its pixels. One is out at a time.
+TEST_F(CaptureTest, AFlightSentAheadReadsTheScreenAtItsTimeNotWhenSent) {
+  int answers = 0;
+  x11::FlightAhead ahead(S().connection, S().loop, 64, [&answers] { ++answers; });
+  ASSERT_TRUE(ahead.Available()) << "Xvfb offers SYNC's server clock";
+  MovePointer(300, 200);
+  const Square square{290, 190, 21};
+  ASSERT_TRUE(ahead.Send(square, 3000, width, height));
+  EXPECT_FALSE(ahead.Send(square, 0, width, height)) << "a second flight while one is out";
+
+  const Colour cover = Rgb(0x12, 0x34, 0x56);
+  const Window over =
+      XCreateSimpleWindow(observer, DefaultRootWindow(observer), 280, 180, 41, 41, 0, 0, 0x123456);
+  XMapRaised(observer, over);
+  XSync(observer, False);
+  ASSERT_EQ(ScreenPixel(300, 200), cover);
+  EXPECT_EQ(ahead.Take(), nullptr) << "taken before its answer";
+
+  ASSERT_TRUE(PumpUntil([&answers] { return answers > 0; }, 15000)) << "never answered";
+  const auto flight = ahead.Take();
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ(flight->Pointer(), (x11::RootPoint{300, 200}));
+  const auto pixels = flight->Pixels(square);
+  ASSERT_NE(pixels, nullptr);
+  int old = 0;
+  for (int row = 0; row < square.side; ++row)
+    for (int column = 0; column < square.side; ++column)
+      old += pixels->Pixel(column, row) != cover;
+  EXPECT_EQ(old, 0) << "pixels of when the flight was sent, not of its time";
+  EXPECT_EQ(ahead.Take(), nullptr) << "taken twice";
+
+  // Taken or dropped once answered, the next may go.
+  ASSERT_TRUE(ahead.Send(Square{}, 0, width, height));
+  ASSERT_TRUE(PumpUntil([&answers] { return answers > 1; }));
+  ahead.Drop();
+  EXPECT_EQ(ahead.Take(), nullptr) << "a dropped flight was taken";
+  EXPECT_TRUE(ahead.Send(square, 0, width, height));
+  XDestroyWindow(observer, over);
 }
 
 TEST_F(CaptureTest, CornerSamplesAverageOffScreenPixelsAsWhite) {

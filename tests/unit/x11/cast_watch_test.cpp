@@ -37,7 +37,7 @@ struct Rig {
 
   // The window's tick as the back end runs it: a locked one reads nothing.
   void Tick() {
-    pacer.TickStarts();
+    pacer.TickStarts(tick, now);
     ++ticks;
     if (!locked) {
       pacer.Looked();
