@@ -1,6 +1,5 @@
 #include "platform/x11/flight_ahead.h"
 
-#include <cstdlib>
 
 #include "platform/x11/server_clock.h"
 
@@ -73,13 +72,7 @@ void FlightAhead::Dispatch(const pollfd *fds, std::size_t count) {
   // Only this reads the connection between ticks: with nothing come, there is nothing to read.
   if (!available_ || count == 0 || fds[0].revents == 0)
     return;
-  // A flight's questions have replies of their own: an error is the wait's, refused.
-  bool refused = false;
-  while (xcb_generic_event_t *event = xcb_poll_for_event(xcb_)) {
-    refused = refused || event->response_type == 0;
-    std::free(event);
-  }
-  if (refused || xcb_connection_has_error(xcb_)) {
+  if (!ReadWaitingAnswers(xcb_)) {
     Lost();
     return;
   }

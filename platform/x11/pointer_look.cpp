@@ -53,14 +53,7 @@ void PointerLook::Dispatch(const pollfd *fds, std::size_t count) {
   // Only this reads the connection: with nothing come, there is nothing to read.
   if (!available_ || count == 0 || fds[0].revents == 0)
     return;
-  // Nothing else is asked here: an error is the wait's, refused, and a question that does not
-  // wait would be asked again and again.
-  bool refused = false;
-  while (xcb_generic_event_t *event = xcb_poll_for_event(xcb_)) {
-    refused = refused || event->response_type == 0;
-    std::free(event);
-  }
-  if (refused || xcb_connection_has_error(xcb_)) {
+  if (!ReadWaitingAnswers(xcb_)) {
     Lost();
     return;
   }

@@ -3,6 +3,7 @@
 #include <xcb/xcbext.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/x11/system_counters.h"
 #include "platform/x11/xcb_reply.h"
@@ -39,6 +40,15 @@ void AwaitServerTime(xcb_connection_t *xcb, xcb_sync_counter_t clock, Millis del
   wait.event_threshold.hi = INT32_MAX;
   wait.event_threshold.lo = UINT32_MAX;
   xcb_sync_await(xcb, 1, &wait);
+}
+
+bool ReadWaitingAnswers(xcb_connection_t *xcb) {
+  bool refused = false;
+  while (xcb_generic_event_t *event = xcb_poll_for_event(xcb)) {
+    refused = refused || event->response_type == 0;
+    std::free(event);
+  }
+  return !refused && !xcb_connection_has_error(xcb);
 }
 
 } // namespace platform::x11

@@ -15,5 +15,9 @@ xcb_sync_counter_t FindServerClock(xcb_connection_t *xcb);
 // The requests sent after this wait `delay` ms of the server's clock, counted from when the
 // server takes the wait.
 void AwaitServerTime(xcb_connection_t *xcb, xcb_sync_counter_t clock, Millis delay);
+// Reads what has come on a connection that sends only waits and questions with replies of their
+// own: false when an error came (a wait refused) or the connection broke. A question that does
+// not wait would be answered at once, and asked again and again.
+bool ReadWaitingAnswers(xcb_connection_t *xcb);
 
 } // namespace platform::x11
