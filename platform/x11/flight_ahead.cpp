@@ -1,6 +1,5 @@
 #include "platform/x11/flight_ahead.h"
 
-
 #include "platform/x11/server_clock.h"
 
 namespace platform::x11 {
