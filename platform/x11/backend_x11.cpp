@@ -42,8 +42,11 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
                                              kSharedPixelSide);
     ahead_ = std::make_unique<FlightAhead>(connection, session_.loop, kSharedPixelSide,
                                            [this] { session_.pacer.Answered(NowMs()); });
+    // Without the server's clock it would hold a connection for nothing.
     if (ahead_->Available())
       session_.pacer.SetAhead(this);
+    else
+      ahead_.reset();
   }
   accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
   if (accessibility_) {

@@ -133,9 +133,7 @@ void PointerFlight::Abandon() {
 PointerFlight::~PointerFlight() {
   // The next flight writes the shared memory: this one's copy must be done first.
   Settle();
-  if (pointerCookie_)
-    xcb_discard_reply(xcb_, pointerCookie_->sequence);
-  DropPixels();
+  Abandon();
 }
 
 std::optional<RootPoint> PointerFlight::Pointer() {

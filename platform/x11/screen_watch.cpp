@@ -76,6 +76,8 @@ ScreenWatch::ScreenWatch(const Connection &connection, EventLoop &loop, TickPace
   XFlush(display);
   look_ = std::make_unique<PointerLook>(DisplayString(display), root_, loop_, kSafetyLook,
                                         [this] { pacer_.Report(NowMs()); });
+  if (!look_->Available())
+    look_.reset(); // the resting tick looks by the clock: no connection held for nothing
   loop_.AddPartner(*this);
   pacer_.SetListener(this);
 }
@@ -95,6 +97,8 @@ void ScreenWatch::Rest(bool resting) {
   // While awake the tick asks for the pointer itself: motion reports would only wake it more.
   SelectRawMotion(own_.Get(), root_, resting);
   XFlush(own_.Get());
+  if (!look_)
+    return;
   if (resting)
     look_->Start();
   else
