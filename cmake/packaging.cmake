@@ -9,28 +9,15 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_SOURCE_DIR}/dist")
 
-# Words joined into lines of at most `width` characters.
-function(msw_wrap out width text)
-  string(REPLACE " " ";" words "${text}")
-  set(lines "")
-  set(line "")
-  foreach(word IN LISTS words)
-    string(LENGTH "${line} ${word}" length)
-    if("${line}" STREQUAL "")
-      set(line "${word}")
-    elseif(length GREATER width)
-      string(APPEND lines "${line}\n")
-      set(line "${word}")
-    else()
-      string(APPEND line " ${word}")
-    endif()
-  endforeach()
-  set(${out} "${lines}${line}" PARENT_SCOPE)
-endfunction()
-
 if(WIN32)
-  # The exe as the build made it, with the README and the licence, in one folder.
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+  # The exe as the build made it, with a page for Windows users and the licence, in one folder.
+  # Windows' Notepad before 2018 shows a file with Unix line ends as one line.
+  set(windows_readme "${CMAKE_BINARY_DIR}/packaging/README.txt")
+  file(READ "${PROJECT_SOURCE_DIR}/resources/windows-readme.txt.in" readme_text)
+  string(CONFIGURE "${readme_text}" readme_text @ONLY)
+  string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  file(WRITE "${windows_readme}" "${readme_text}")
+  install(FILES "${windows_readme}" DESTINATION .)
   install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
@@ -59,6 +46,10 @@ else()
   install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz" DESTINATION "${doc_dir}")
   install(FILES "${CMAKE_BINARY_DIR}/packaging/${man_page}.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  # The package's name as a command (program/CMakeLists.txt) has the same page.
+  install(CODE "file(CREATE_LINK ${man_page}.gz
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/${msw_product_id}.1.gz\"
+    SYMBOLIC)")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -21,11 +21,13 @@ set(MSW_DESCRIPTION
 by side: the pixel under the pointer, the 5 x 5 square around it and the 21 x 21 square around \
 it, each as a colour panel with its hexadecimal colour (#C86432) and its lightness (L:125, 0 to \
 255), and the pointer position in screen pixels.")
-set(MSW_KEYS "Press Space to freeze and unfreeze the values."
-             "Click a panel to copy its hexadecimal text to the clipboard."
-             "Press Ctrl+C to copy the 1x1 text, Ctrl+1 to Ctrl+3 for each panel's."
-             "Press an arrow key to move the pointer a pixel, with Shift ten pixels."
-             "Click the question mark for the version.")
+# Copying comes first, as users do it: a click alone copies the program's own window, which is
+# under the pointer by then.
+set(MSW_KEYS "Aim at a colour, press Space to freeze the values, then click a panel to copy its hexadecimal text (Space again unfreezes them)."
+             "Ctrl+1, Ctrl+2 and Ctrl+3 copy the 1x1, 5x5 and 20x20 texts without the mouse, Ctrl+C the 1x1 text."
+             "An arrow key moves the pointer a pixel, with Shift ten pixels."
+             "Click the question mark for the version."
+             "Ctrl+Q or Ctrl+W closes the window.")
 
 # The release: its date is the newest entry's of the Debian changelog, so a rebuild says the same.
 set(msw_changelog "${PROJECT_SOURCE_DIR}/resources/debian/changelog")
@@ -61,6 +63,25 @@ endif()
 set(MSW_RELEASE_DATE "${msw_year}-${msw_month}-${msw_day}")
 set(MSW_RELEASE_MONTH "${msw_month_name} ${msw_year}")
 
+# Words joined into lines of at most `width` characters.
+function(msw_wrap out width text)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if("${line}" STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND lines "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out} "${lines}${line}" PARENT_SCOPE)
+endfunction()
+
 # The same texts in the markup of each file.
 string(SUBSTRING "${MSW_SUMMARY}" 0 1 msw_first)
 string(SUBSTRING "${MSW_SUMMARY}" 1 -1 msw_rest)
@@ -86,3 +107,13 @@ endforeach()
 string(REPLACE "\\" "\\e" MSW_DESCRIPTION_ROFF "${MSW_DESCRIPTION}")
 list(JOIN MSW_KEYS " " MSW_KEYS_ROFF)
 string(REPLACE "\\" "\\e" MSW_KEYS_ROFF "${MSW_KEYS_ROFF}")
+
+# The command line's help: the keys as a list, in a C string.
+set(MSW_KEYS_C)
+foreach(key IN LISTS MSW_KEYS)
+  msw_wrap(key 74 "${key}")
+  string(REPLACE "\\" "\\\\" key "${key}")
+  string(REPLACE "\"" "\\\"" key "${key}")
+  string(REPLACE "\n" "\\n    " key "${key}")
+  string(APPEND MSW_KEYS_C "  - ${key}\\n")
+endforeach()
