@@ -59,4 +59,9 @@ std::optional<KeyStroke> CommandKeyOf(KeySym unshifted, KeySym shifted, unsigned
   return KeyStroke{*key, shift, true};
 }
 
+bool IsCloseKey(KeySym unshifted, unsigned state) {
+  const unsigned modifiers = state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+  return modifiers == ControlMask && (unshifted == XK_q || unshifted == XK_w);
+}
+
 } // namespace platform::x11

@@ -14,4 +14,7 @@ namespace platform::x11 {
 // that the digits of layouts that put them on the shifted level (French) still count.
 std::optional<KeyStroke> CommandKeyOf(KeySym unshifted, KeySym shifted, unsigned state);
 
+// Ctrl+Q and Ctrl+W: the keys that close a window on the Linux desktops, as the close box does.
+bool IsCloseKey(KeySym unshifted, unsigned state);
+
 } // namespace platform::x11

@@ -177,10 +177,23 @@ void FormWindow::OnKeyPress(XKeyEvent &key) {
       events_.onKeyPress(unit);
   }
   // After the character, as Windows sends WM_CHAR before the program sees the key's command.
+  const KeySym unshifted = XLookupKeysym(&key, 0);
+  if (IsCloseKey(unshifted, key.state))
+    return RequestClose();
   if (!events_.onCommandKey)
     return;
-  if (const auto stroke = CommandKeyOf(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), key.state))
+  if (const auto stroke = CommandKeyOf(unshifted, XLookupKeysym(&key, 1), key.state))
     events_.onCommandKey(*stroke);
+}
+
+void FormWindow::RequestClose() {
+  // While a modal message is open the form cannot be closed, as on Windows.
+  if (session_.loop.Blocked(top_.Get()))
+    return;
+  // Hidden at once; the window itself goes when its owner lets it go after the loop ends.
+  XWithdrawWindow(session_.connection.Dpy(), top_.Get(), session_.connection.ScreenNumber());
+  if (events_.onClose)
+    events_.onClose();
 }
 
 void FormWindow::OnClientMessage(XClientMessageEvent &message) {
@@ -189,13 +202,7 @@ void FormWindow::OnClientMessage(XClientMessageEvent &message) {
     top_.AnswerPing(message);
     break;
   case WmRequest::Close:
-    // While a modal message is open the form cannot be closed, as on Windows.
-    if (session_.loop.Blocked(top_.Get()))
-      break;
-    // Hidden at once; the window itself goes when its owner lets it go after the loop ends.
-    XWithdrawWindow(session_.connection.Dpy(), top_.Get(), session_.connection.ScreenNumber());
-    if (events_.onClose)
-      events_.onClose();
+    RequestClose();
     break;
   case WmRequest::Other:
     break;

@@ -34,6 +34,7 @@ private:
   void HandleEvent(XEvent &event) override;
   void OnKeyPress(XKeyEvent &key);
   void OnClientMessage(XClientMessageEvent &message);
+  void RequestClose();
   accessibility::Description Described(const std::string &control) const;
 
   Session &session_;

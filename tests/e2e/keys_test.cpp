@@ -158,4 +158,20 @@ TEST_F(Keys, CtrlCAndCtrlDigitsCopyThePanelsHexTexts) {
   EXPECT_EQ(Texts()["LabelLock"], "(Space to lock values)");
 }
 
+TEST_F(Keys, CtrlQAndCtrlWCloseTheWindow) {
+  // A plain q is a character: it rewrites the lock text and closes nothing.
+  Press({XK_q});
+  ASSERT_TRUE(WaitFor([&] { return Texts()["LabelLock"] == "(Space to lock values)"; }));
+  SleepMs(300);
+  ASSERT_TRUE(program->Running());
+  for (KeySym key : {XK_w, XK_q}) {
+    SCOPED_TRACE(XKeysymToString(key));
+    Press({XK_Control_L, key});
+    EXPECT_TRUE(WaitFor([&] { return !program->Running(); }, 10)) << "still running";
+    // A new one for what follows.
+    program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
+    program->Start();
+  }
+}
+
 } // namespace

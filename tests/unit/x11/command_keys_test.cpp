@@ -55,4 +55,26 @@ TEST(CommandKeys, WhichPressesCommandTheForm) {
   }
 }
 
+TEST(CommandKeys, CloseKeys) {
+  using platform::x11::IsCloseKey;
+  struct CloseCase {
+    const char *what;
+    KeySym unshifted;
+    unsigned state;
+    bool closes;
+  };
+  const CloseCase cases[] = {
+      {"Ctrl+Q", XK_q, ControlMask, true},
+      {"Ctrl+W", XK_w, ControlMask, true},
+      {"Ctrl+Q with Num Lock and Caps Lock", XK_q, ControlMask | kNumLock | LockMask, true},
+      {"Q alone is a character", XK_q, 0, false},
+      {"Ctrl+Shift+Q", XK_q, ControlMask | ShiftMask, false},
+      {"Ctrl+Alt+W", XK_w, ControlMask | Mod1Mask, false},
+      {"Super+Q", XK_q, Mod4Mask, false},
+      {"Ctrl+C copies", XK_c, ControlMask, false},
+  };
+  for (const CloseCase &c : cases)
+    EXPECT_EQ(IsCloseKey(c.unshifted, c.state), c.closes) << c.what;
+}
+
 } // namespace
