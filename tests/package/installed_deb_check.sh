@@ -16,8 +16,13 @@ metainfo=/usr/share/metainfo/org.example.mswatchet.metainfo.xml
 
 for f in /usr/bin/mSwatchet /usr/share/applications/mswatchet.desktop \
   /usr/share/icons/hicolor/48x48/apps/mswatchet.png /usr/share/doc/mswatchet/copyright \
-  /usr/share/man/man1/mSwatchet.1.gz "$metainfo"; do
+  /usr/share/man/man1/mSwatchet.1.gz /usr/share/man/man1/mswatchet.1.gz "$metainfo"; do
   [ -e "$f" ] || { echo "installed_deb_check: $f is missing"; exit 1; }
+done
+# The package's name is a command too; both answer without a display.
+for command in mSwatchet mswatchet; do
+  version=$(env -u DISPLAY "$command" --version) || { echo "installed_deb_check: $command --version failed"; exit 1; }
+  [ "$version" = "mSwatchet 1.0.0.0" ] || { echo "installed_deb_check: $command --version says '$version'"; exit 1; }
 done
 
 # Errors and warnings fail validation; notices are shown, for the record.
