@@ -61,6 +61,8 @@ else()
   msw_wrap(description 76 "${PROJECT_NAME} ${MSW_DESCRIPTION}")
   string(APPEND description "\n")
   foreach(key IN LISTS MSW_KEYS)
+    msw_wrap(key 72 "${key}")
+    string(REPLACE "\n" "\n   " key "${key}")
     string(APPEND description "\n * ${key}")
   endforeach()
   # CPack strips the last line: a line break keeps the last key's indent.
