@@ -34,7 +34,7 @@ start_and_wait_for() {
     tree=$(xwininfo -root -tree 2>/dev/null)
     if grep -q '"mSwatchet v1.04"' <<<"$tree" && grep -q "$1" <<<"$tree"; then
       echo "run check: the window showed $1 $((SECONDS - start)) s after scripts/run started"
-      grep '^mSwatchet: ' "$log" | sed 's/^/run check:   said: /'
+      grep -E '^(mSwatchet|setup): ' "$log" | cut -c1-150 | sed 's/^/run check:   said: /'
       return 0
     fi
     sleep 1
