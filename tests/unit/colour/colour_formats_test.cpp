@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "colour/colour_formats.h"
 #include "colour/colour_words.h"
@@ -126,16 +128,33 @@ void HsvToRgb(double h, double s, double v, double out[3]) {
   }
 }
 
-double Encode(double linear) {
-  const double a = std::fabs(linear);
-  const double e = a <= 0.0031308 ? 12.92 * a : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
-  return linear < 0 ? -e : e;
+// The 8-bit channel whose encoding a linear value rounds to, found among the linear values of
+// the half steps (the encoding is monotonic): the same as rounding 255 times the encoded value,
+// without a power per channel.
+long NearestByte(double linear) {
+  static const std::vector<double> kHalfSteps = [] {
+    std::vector<double> steps;
+    for (int i = 0; i < 255; ++i) {
+      const double c = (i + 0.5) / 255;
+      steps.push_back(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return steps;
+  }();
+  return std::upper_bound(kHalfSteps.begin(), kHalfSteps.end(), linear) - kHalfSteps.begin();
 }
 
-// CSS Color 4's inverse: OKLab to LMS', cubes, LMS to XYZ D65, XYZ to linear sRGB.
-void OklchToRgb(double l, double c, double hDegrees, double out[3]) {
-  const double h = hDegrees * 3.14159265358979323846 / 180;
-  const double a = c * std::cos(h), b = c * std::sin(h);
+// CSS Color 4's inverse: OKLab to LMS', cubes, LMS to XYZ D65, XYZ to linear sRGB. The hue in
+// hundredths of a degree.
+void OklchToRgb(double l, double c, int hue, long out[3]) {
+  static const std::vector<std::pair<double, double>> kCosSin = [] {
+    std::vector<std::pair<double, double>> table;
+    for (int h = 0; h < 36000; ++h) {
+      const double radians = h / 100.0 * 3.14159265358979323846 / 180;
+      table.emplace_back(std::cos(radians), std::sin(radians));
+    }
+    return table;
+  }();
+  const double a = c * kCosSin[hue].first, b = c * kCosSin[hue].second;
   const double lp = l + 0.3963377773761749 * a + 0.2158037573099136 * b;
   const double mp = l - 0.1055613458156586 * a - 0.0638541728258133 * b;
   const double sp = l - 0.0894841775298119 * a - 1.2914855480194092 * b;
@@ -143,11 +162,9 @@ void OklchToRgb(double l, double c, double hDegrees, double out[3]) {
   const double x = 1.2268798758459243 * L - 0.5578149944602171 * M + 0.2813910456659647 * S;
   const double y = -0.0405757452148008 * L + 1.1122868032803170 * M - 0.0717110580655164 * S;
   const double z = -0.0763729366746601 * L - 0.4214933324022432 * M + 1.5869240198367816 * S;
-  const double rgb[3] = {12831.0 / 3959 * x - 329.0 / 214 * y - 1974.0 / 3959 * z,
-                         -851781.0 / 878810 * x + 1648619.0 / 878810 * y + 36519.0 / 878810 * z,
-                         705.0 / 12673 * x - 2585.0 / 12673 * y + 705.0 / 667 * z};
-  for (int i = 0; i < 3; ++i)
-    out[i] = ToByte(Encode(rgb[i]));
+  out[0] = NearestByte(12831.0 / 3959 * x - 329.0 / 214 * y - 1974.0 / 3959 * z);
+  out[1] = NearestByte(-851781.0 / 878810 * x + 1648619.0 / 878810 * y + 36519.0 / 878810 * z);
+  out[2] = NearestByte(705.0 / 12673 * x - 2585.0 / 12673 * y + 705.0 / 667 * z);
 }
 
 // The worst distance, over all channels, between a colour and its figures converted back and
@@ -159,10 +176,25 @@ long Worst(const double back[3], const int channels[3]) {
   return worst;
 }
 
+long Worst(const long back[3], const int channels[3]) {
+  long worst = 0;
+  for (int i = 0; i < 3; ++i)
+    worst = std::max(worst, std::labs(back[i] - channels[i]));
+  return worst;
+}
+
+// Every colour natively; every 7th under Windows, whose maths library is about ten times slower
+// here (the sweep would take half a minute under Wine) and only needs to agree with it.
+#ifdef _WIN32
+constexpr unsigned kStep = 7;
+#else
+constexpr unsigned kStep = 1;
+#endif
+
 TEST(ColourFormats, EveryColourConvertsBackAsStated) {
   long worstHsl = 0, worstHsv = 0, worstOklch = 0;
   unsigned worstOklchColour = 0;
-  for (unsigned rgb = 0; rgb < (1u << 24); ++rgb) {
+  for (unsigned rgb = 0; rgb < (1u << 24); rgb += kStep) {
     const platform::Colour c = FromHex(rgb);
     const int channels[3] = {int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
     double back[3];
@@ -176,17 +208,20 @@ TEST(ColourFormats, EveryColourConvertsBackAsStated) {
     const bool grey = channels[0] == channels[1] && channels[1] == channels[2];
     ASSERT_EQ(ok.hue < 0, grey) << Hex(rgb);
     ASSERT_EQ(ok.chroma == 0, grey) << Hex(rgb) << ": a colour's chroma never rounds to 0";
-    OklchToRgb(ok.lightness / 10000.0, ok.chroma / 100000.0, grey ? 0 : ok.hue / 100.0, back);
-    const long off = Worst(back, channels);
+    long okBack[3];
+    OklchToRgb(ok.lightness / 10000.0, ok.chroma / 100000.0, grey ? 0 : ok.hue, okBack);
+    const long off = Worst(okBack, channels);
     if (off > worstOklch)
       worstOklch = off, worstOklchColour = rgb;
   }
   EXPECT_EQ(worstOklch, 0) << Hex(worstOklchColour) << ": OKLCH gives back the colour itself";
   EXPECT_LE(worstHsl, 5);
   EXPECT_LE(worstHsv, 3);
-  // Whole units cannot give back every colour; the bounds are the measured ones, not loose.
-  EXPECT_EQ(worstHsl, 5);
-  EXPECT_EQ(worstHsv, 3);
+  if (kStep == 1) {
+    // Whole units cannot give back every colour; the bounds are the measured ones, not loose.
+    EXPECT_EQ(worstHsl, 5);
+    EXPECT_EQ(worstHsv, 3);
+  }
 }
 
 } // namespace
