@@ -14,25 +14,25 @@
 //            l = (max + min) / 510;  s = c / (255 - |max + min - 255|).
 //   HSV    "hsv(20, 75%, 78%)"  the same hue; s = c / max, v = max / 255.
 //          Greys (c = 0) have hue 0 and saturation 0 in both, as CSS tools print them.
-//   OKLCH  "oklch(59.69% 0.13652 46.07)"  CSS Color 4's OKLCH through its matrices (linear
+//   OKLCH  "oklch(61.38% 0.14226 45.08)"  CSS Color 4's OKLCH through its matrices (linear
 //          sRGB to XYZ D65 to LMS, cube roots, to OKLab; C = hypot(a, b), H = atan2(b, a)):
 //          L in percent with 2 places, C with 5 places, H in degrees with 2 places, from 0 to
-//          below 360. Greys (r = g = b) have no hue: "oklch(53.39% 0 none)", CSS's keyword
+//          below 360. Greys (r = g = b) have no hue: #808080 "oklch(59.99% 0 none)", CSS's keyword
 //          for a powerless component, and a chroma of exactly 0.
 //   words  "dark orange"  ColourWords (colour_words.h).
 //
 // Rounding: every figure is the nearest at its stated places, a half rounding up, taken once
-// from the exact value (hex, RGB, HSL and HSV are computed in integers, exactly; OKLCH in
-// double precision). A hue that rounds to 360 is written 0.
+// from the exact value. HEX to HSV are computed in integers, exactly; OKLCH in double precision,
+// where no colour's figure lies within 4e-9 of its last place of a half (#50D339's L is the
+// nearest), so the arithmetic's error never decides a rounding. A hue that rounds to 360 is 0.
 //
-// What a text gives back, measured over all 2^24 colours and held by the tests:
-//   - HEX, hex and RGB are the colour itself.
-//   - OKLCH converted back (CSS Color 4's inverse) and rounded to 8 bits is the colour itself,
-//     for every colour: its places are the fewest that guarantee it (C with 3 places, as many
-//     tools print, gives back another colour for one colour in five, up to 7 off a channel).
-//   - HSL and HSV at whole units cannot: about 3.7 million texts for 16.7 million colours.
-//     Converted back, each channel is within 5 (HSL) and 4 (HSV) of the colour's; a
-//     saturation of 0% means a grey only when the chroma rounds away, never a hue change.
+// What a text gives back, converted back by CSS Color 4 and rounded to 8 bits, over all 2^24
+// colours (the tests hold it):
+//   - HEX, hex and RGB: the colour itself.
+//   - OKLCH: the colour itself. Its places are the fewest that do: one fewer in any figure
+//     does not (C with 3 places, as many tools print, misses one colour in five, by up to 7).
+//   - HSL and HSV at whole units cannot (at most 3.7 million texts for 16.8 million colours):
+//     each channel comes back within 5 (HSL) and 3 (HSV).
 #include <vector>
 
 #include "platform/screen.h"
