@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "colour/colour_text.h"
 #include "colour/linear_rgb.h"
