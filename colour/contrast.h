@@ -25,7 +25,7 @@
 double RelativeLuminance(platform::Colour colour);
 
 struct Contrast {
-  double ratio = 1; // for showing only; the verdicts and the text do not come from it
+  double ratio = 1; // the quotient, to sort or plot by; the verdicts and the text use products
   Text ratioText;   // "3.84"
   bool normalAA = false, normalAAA = false;
   bool largeAA = false, largeAAA = false;
