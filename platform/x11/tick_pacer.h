@@ -73,7 +73,8 @@ public:
   // The screen may have changed: a resting tick runs now.
   void Report(Millis now);
 
-  // The questions sent ahead are answered: the tick they were sent for runs now.
+  // The questions sent ahead are answered: the tick they were sent for runs now, unless the
+  // answer, given by the server at its due time, is older than the slack by now.
   void Answered(Millis now);
   // Whether the tick under way runs on the answer to the questions sent ahead for it.
   bool OnAnswer() const { return onAnswer_; }
@@ -90,7 +91,7 @@ private:
   int depth_ = 0;
   TickAhead *ahead_ = nullptr;
   std::optional<Millis> awaiting_; // the due time of the questions sent ahead, not yet answered
-  std::optional<Millis> answered_; // when they were answered, until their tick starts
+  std::optional<Millis> answered_; // when the server answered, until their tick starts
   bool onAnswer_ = false;
 
   void SendAhead(TimerQueue::Id id, Millis now);

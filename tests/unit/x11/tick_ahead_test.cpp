@@ -219,3 +219,43 @@ TEST(TickAhead, AnAnswerNoTickTookIsNeverShownLater) {
     EXPECT_TRUE(rig.timers.Held(rig.tick)) << "locked: asleep until an event";
   }
 }
+
+TEST(TickAhead, AnAnswerOlderThanTheSlackAtItsTicksStartIsNoTicks) {
+  // The process may stall (stopped, suspended, a loaded machine) between the server's answer
+  // and the tick: what counts is how long ago the server answered, at its due time, not when
+  // the answer was read. An older one shows a place the pointer may have left long ago.
+  const Millis slack = TickPacer::kAnswerSlack;
+  const struct {
+    const char *what;
+    Millis readLate; // after the due time, the answer is read
+    Millis runLate;  // after that, the loop runs what is due
+  } cases[] = {
+      {"on time", 0, 0},
+      {"read within the slack", slack, 0},
+      {"read just past the slack", slack + 1, 0},
+      {"read after a stall of three seconds", 3000, 0},
+      {"read on time, run after a stall", 0, 3000},
+      {"read and run within the slack", slack / 2, slack - slack / 2},
+      {"read and run just past it", slack / 2, slack - slack / 2 + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.Advance(100); // the first tick asks for itself, and asks ahead for the next
+    ASSERT_TRUE(rig.ahead.out);
+    const Millis due = rig.ahead.sent.back();
+    rig.now = due + c.readLate;
+    rig.ahead.out = false, rig.ahead.in = true;
+    rig.pacer.Answered(rig.now);
+    rig.now += c.runLate;
+    rig.timers.FireDue(rig.now);
+    ASSERT_EQ(rig.ran.size(), 2u) << "the stalled tick did not run at once";
+    const bool fresh = c.readLate + c.runLate <= slack;
+    EXPECT_EQ(rig.ran.back().onAnswer, fresh);
+    EXPECT_EQ(rig.ran.back().took, fresh);
+    EXPECT_EQ(rig.ahead.dropped, fresh ? 0 : 1) << "an old answer was kept";
+    EXPECT_EQ(rig.ran.back().at, rig.now);
+    // Whatever came of it, the ticks go on asking ahead.
+    EXPECT_EQ(rig.ahead.sent.size(), 2u);
+  }
+}
