@@ -36,6 +36,9 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
     castWatch_ = std::make_unique<CastWatch>(screencast_->Store(), session_.loop, session_.pacer);
+  } else if (connection.ColourMapped()) {
+    // A store into the colormap changes the screen and sends no report: every tick reads it,
+    // so nothing watches for reports, nor asks ahead (a colour query follows each read).
   } else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
     shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),

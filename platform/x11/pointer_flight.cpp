@@ -51,7 +51,7 @@ PointerFlight::PointerFlight(const Connection &connection, xcb_connection_t *xcb
 
 void PointerFlight::AskPixels() {
   // Colour-mapped screens need a colour query per read: those read as before.
-  if (guess_.side > 0 && connection_.Format().Valid())
+  if (guess_.side > 0 && connection_.DecodedByMasks())
     area_ = CaptureOnScreen(guess_.left, guess_.top, guess_.side, screenWidth_, screenHeight_);
   if (!area_)
     return;

@@ -109,7 +109,7 @@ bool DesktopContext::Read(CaptureBuffer &capture, int left, int top) const {
     return false;
 
   XImage &data = *pixels.Get();
-  if (!connection_.Format().Valid()) {
+  if (!connection_.DecodedByMasks()) {
     DecodeColourMapped(data, capture, area->targetX, area->targetY);
     return true;
   }
@@ -122,7 +122,8 @@ bool DesktopContext::Read(CaptureBuffer &capture, int left, int top) const {
 
 void DesktopContext::DecodeColourMapped(XImage &image, CaptureBuffer &capture, int targetX,
                                         int targetY) const {
-  // Pixel values are colormap indices here: one query for the whole square.
+  // Pixel values are colormap indices here (one per channel on DirectColor, which the query
+  // takes apart itself): one query for the whole square.
   std::vector<XColor> colours(static_cast<std::size_t>(image.width) * image.height);
   for (int row = 0; row < image.height; ++row)
     for (int column = 0; column < image.width; ++column)
