@@ -154,8 +154,8 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   std::optional<RootPoint> before;
   if (flight == flight_.lock()) { // this tick's
     before = lastPointer_;
-    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x ||
-        pointer->y != lastPointer_->y) {
+    // On another screen tick after tick is no change: the tick rests there.
+    if (pointer != lastPointer_) {
       session_.pacer.Changed();
       if (pointer)
         flight->Ensure(SampledAround(*pointer));

@@ -161,6 +161,7 @@ void PointerFlight::TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_e
   std::free(error);
   if (reply && reply->same_screen)
     pointer_ = RootPoint{reply->root_x, reply->root_y};
+  elsewhere_ = reply && !reply->same_screen;
 }
 
 std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {

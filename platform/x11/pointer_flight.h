@@ -40,6 +40,12 @@ public:
 
   // Where the pointer is on the root's screen; nullopt on another screen or on failure.
   std::optional<RootPoint> Pointer();
+  // Whether the answer put the pointer on another screen of the display, where the root's
+  // screen has no place for it. Waits for the answer.
+  bool OnAnotherScreen() {
+    Pointer();
+    return elsewhere_;
+  }
   // Whether the pointer's answer is in, from what the connection has read: then so is every
   // answer, and every copy, asked before it. Does not wait.
   bool Arrived();
@@ -72,6 +78,7 @@ private:
   std::optional<CaptureArea> area_; // the guess's on-screen part, as asked
   std::optional<xcb_query_pointer_cookie_t> pointerCookie_;
   std::optional<RootPoint> pointer_;
+  bool elsewhere_ = false; // answered: on another screen
   std::optional<xcb_get_image_cookie_t> imageCookie_;
   std::optional<xcb_shm_get_image_cookie_t> sharedCookie_; // instead of imageCookie_
   bool copied_ = false;    // instead of either: a copy into the shared pixmap, not yet read
