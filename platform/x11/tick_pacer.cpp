@@ -64,6 +64,11 @@ void TickPacer::Report(Millis now) {
     listener_->Rest(false);
 }
 
+void TickPacer::LookNow(Millis now) {
+  if (rule_.Resting() && tick_ && !timers_.Held(*tick_))
+    timers_.SetDeadline(*tick_, now);
+}
+
 void TickPacer::SendAhead(TimerQueue::Id id, Millis now) {
   const auto due = timers_.Deadline(id);
   if (!ahead_ || !due || !ahead_->SendAhead(*due, now))

@@ -72,6 +72,9 @@ public:
 
   // The screen may have changed: a resting tick runs now.
   void Report(Millis now);
+  // The listener's look at rest is late by the program's own clock (the server's runs slow): a
+  // resting tick looks once now, as the safety look, and rests on unless it finds a change.
+  void LookNow(Millis now);
 
   // The questions sent ahead are answered: the tick they were sent for runs now, unless the
   // answer, given by the server at its due time, is older than the slack by now.

@@ -179,10 +179,14 @@ TEST_F(Freshness, APointerMovedAsAMouseMovesItShowsWithinTwoTicks) {
 }
 
 TEST_F(Freshness, AWarpedPointerShowsWithinTheSafetyLook) {
-  const Point p{kSpot.x - 50, kSpot.y + 20};
-  SleepMs(kRestingMs);
-  Warp(p); // no raw motion is reported for a warp
-  EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds));
+  // Three times, so that a look that comes late (a server whose clock is slow) cannot pass by
+  // luck.
+  for (int round = 0; round < 3; ++round) {
+    const Point p{kSpot.x - 50 + 10 * round, kSpot.y + 20};
+    SleepMs(kRestingMs);
+    Warp(p); // no raw motion is reported for a warp
+    EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds)) << "round " << round;
+  }
 }
 
 TEST_F(Freshness, TheProgramsOwnArrowMovesShowWithinTwoTicks) {

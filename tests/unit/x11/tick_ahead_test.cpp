@@ -259,3 +259,30 @@ TEST(TickAhead, AnAnswerOlderThanTheSlackAtItsTicksStartIsNoTicks) {
     EXPECT_EQ(rig.ahead.sent.size(), 2u);
   }
 }
+
+TEST(TickAhead, AnOverdueLookAtRestRunsTheRestingTickOnceAndItRestsOn) {
+  // The listener's look waits on the server's clock; when the program's own clock says it is
+  // late, the resting tick looks once itself, without leaving its rest.
+  Rig rig;
+  rig.changing = false;
+  rig.Run(3000);
+  ASSERT_TRUE(rig.pacer.Resting());
+  const std::size_t parked = rig.ran.size();
+  rig.Advance(5000);
+  ASSERT_EQ(rig.ran.size(), parked) << "a resting tick ran with no report and no late look";
+
+  rig.pacer.LookNow(rig.now);
+  rig.timers.FireDue(rig.now);
+  ASSERT_EQ(rig.ran.size(), parked + 1) << "the late look did not run the tick";
+  EXPECT_EQ(rig.ran.back().at, rig.now);
+  EXPECT_TRUE(rig.pacer.Resting()) << "it found nothing new: it rests on";
+  rig.Advance(5000);
+  EXPECT_EQ(rig.ran.size(), parked + 1) << "it ran again by itself";
+
+  // Awake, the tick runs on its grid anyway: a late look changes nothing.
+  Rig awake;
+  awake.Run(300);
+  const auto deadline = awake.timers.Deadline(awake.tick);
+  awake.pacer.LookNow(awake.now);
+  EXPECT_EQ(awake.timers.Deadline(awake.tick), deadline);
+}
