@@ -37,8 +37,8 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
     castWatch_ = std::make_unique<CastWatch>(screencast_->Store(), session_.loop, session_.pacer);
   } else if (connection.ColourMapped()) {
-    // A store into the colormap changes the screen and sends no report: every tick reads it,
-    // so nothing watches for reports, nor asks ahead (a colour query follows each read).
+    // A store into the colormap changes the screen and sends no report: every tick reads it.
+    // Nothing watches for reports, then, nor asks ahead, which goes only with them.
   } else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
     shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
