@@ -36,6 +36,9 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
     castWatch_ = std::make_unique<CastWatch>(screencast_->Store(), session_.loop, session_.pacer);
+  } else if (connection.ColourMapped()) {
+    // A store into the colormap changes the screen and sends no report: every tick reads it.
+    // Nothing watches for reports, then, nor asks ahead, which goes only with them.
   } else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
     shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
@@ -151,8 +154,8 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
   std::optional<RootPoint> before;
   if (flight == flight_.lock()) { // this tick's
     before = lastPointer_;
-    if (!pointer || !lastPointer_ || pointer->x != lastPointer_->x ||
-        pointer->y != lastPointer_->y) {
+    // On another screen tick after tick is no change: the tick rests there.
+    if (pointer != lastPointer_) {
       session_.pacer.Changed();
       if (pointer)
         flight->Ensure(SampledAround(*pointer));

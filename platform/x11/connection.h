@@ -41,6 +41,15 @@ public:
   Colormap Cmap() const { return colormap_; }
   int Depth() const { return depth_; }
   const PixelFormat &Format() const { return format_; }
+  // Whether the screen's pixels are colormap cells that clients may store into (GrayScale,
+  // PseudoColor, DirectColor): a store changes what the screen shows without drawing, so no
+  // report of drawing tells it, and a pixel's colour is the colormap's, not its bits'.
+  bool ColourMapped() const {
+    return visual_->c_class == GrayScale || visual_->c_class == PseudoColor ||
+           visual_->c_class == DirectColor;
+  }
+  // Whether a pixel's colour is its bits, read through the channel masks.
+  bool DecodedByMasks() const { return format_.Valid() && !ColourMapped(); }
   const Atoms &Names() const { return atoms_; }
 
 private:

@@ -18,6 +18,8 @@ namespace {
 // changed that much since the last tick. A larger reply comes in more pieces, each a wake-up.
 constexpr int kGuessMargin = 12;
 constexpr int kSampledSide = 21;
+// The most colormap entries asked for whole with a flight's pixels (an 8-bit screen's).
+constexpr int kLargestTable = 256;
 
 } // namespace
 
@@ -49,9 +51,15 @@ PointerFlight::PointerFlight(const Connection &connection, xcb_connection_t *xcb
   xcb_flush(xcb_);
 }
 
+bool PointerFlight::ColoursByTable() const {
+  // DirectColor's entries are per channel: those read as before, a colour query per read.
+  const Visual *visual = connection_.Vis();
+  return !connection_.DecodedByMasks() && visual->c_class != DirectColor &&
+         visual->map_entries > 0 && visual->map_entries <= kLargestTable;
+}
+
 void PointerFlight::AskPixels() {
-  // Colour-mapped screens need a colour query per read: those read as before.
-  if (guess_.side > 0 && connection_.Format().Valid())
+  if (guess_.side > 0 && (connection_.DecodedByMasks() || ColoursByTable()))
     area_ = CaptureOnScreen(guess_.left, guess_.top, guess_.side, screenWidth_, screenHeight_);
   if (!area_)
     return;
@@ -59,6 +67,18 @@ void PointerFlight::AskPixels() {
   const auto y = static_cast<std::int16_t>(area_->sourceY);
   const auto width = static_cast<std::uint16_t>(area_->width);
   const auto height = static_cast<std::uint16_t>(area_->height);
+  if (ColoursByTable()) {
+    // With the whole colormap, as it is when the pixels are read: a store into it shows as the
+    // screen shows it, and the pixels need no second round trip for their colours.
+    imageCookie_ = xcb_get_image(xcb_, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_.Root(), x, y, width,
+                                 height, ~0u);
+    std::vector<std::uint32_t> cells(static_cast<std::size_t>(connection_.Vis()->map_entries));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      cells[i] = static_cast<std::uint32_t>(i);
+    coloursCookie_ = xcb_query_colors(xcb_, static_cast<xcb_colormap_t>(connection_.Cmap()),
+                                      static_cast<std::uint32_t>(cells.size()), cells.data());
+    return;
+  }
   if (shared_ && shared_->Pixmap() && width <= shared_->Side() && height <= shared_->Side()) {
     // White where the copy writes nothing (a screen that shrank since its size was read), as
     // a capture starts; the server writes no more into the memory from earlier copies.
@@ -88,9 +108,30 @@ void PointerFlight::DropPixels() {
     xcb_discard_reply(xcb_, imageCookie_->sequence);
   if (sharedCookie_)
     xcb_discard_reply(xcb_, sharedCookie_->sequence);
+  if (coloursCookie_)
+    xcb_discard_reply(xcb_, coloursCookie_->sequence);
   imageCookie_.reset();
   sharedCookie_.reset();
+  coloursCookie_.reset();
   copied_ = false; // the memory keeps being written until Settle()
+}
+
+std::vector<Colour> PointerFlight::TakeColours() {
+  std::vector<Colour> colours;
+  if (!coloursCookie_)
+    return colours;
+  const xcb_query_colors_cookie_t cookie = *coloursCookie_;
+  coloursCookie_.reset();
+  xcb_generic_error_t *error = nullptr;
+  const XcbReply<xcb_query_colors_reply_t> reply(xcb_query_colors_reply(xcb_, cookie, &error));
+  std::free(error);
+  if (!reply)
+    return colours;
+  const xcb_rgb_t *entries = xcb_query_colors_colors(reply.get());
+  const int count = xcb_query_colors_colors_length(reply.get());
+  for (int i = 0; i < count; ++i)
+    colours.push_back(Rgb(entries[i].red >> 8, entries[i].green >> 8, entries[i].blue >> 8));
+  return colours;
 }
 
 void PointerFlight::Settle() {
@@ -161,6 +202,7 @@ void PointerFlight::TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_e
   std::free(error);
   if (reply && reply->same_screen)
     pointer_ = RootPoint{reply->root_x, reply->root_y};
+  elsewhere_ = reply && !reply->same_screen;
 }
 
 std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
@@ -192,16 +234,20 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
   imageCookie_.reset();
   const XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(xcb_, cookie, &error));
   std::free(error);
-  if (!reply)
+  const bool byTable = coloursCookie_.has_value();
+  const std::vector<Colour> colours = TakeColours();
+  if (!reply || (byTable && colours.empty()))
     return nullptr;
   const int length = xcb_get_image_data_length(reply.get());
   if (length <= 0 || length % area_->height != 0)
     return nullptr;
-  return Decode(wanted, reply->depth, xcb_get_image_data(reply.get()), length / area_->height);
+  return Decode(wanted, reply->depth, xcb_get_image_data(reply.get()), length / area_->height,
+                colours);
 }
 
 std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::uint8_t depth,
-                                                     std::uint8_t *data, int stride) const {
+                                                     std::uint8_t *data, int stride,
+                                                     const std::vector<Colour> &colours) const {
   // An XImage over the server's bytes: XGetPixel knows every layout the server may use.
   XImage *image = XCreateImage(connection_.Dpy(), connection_.Vis(), depth, ZPixmap, 0,
                                reinterpret_cast<char *>(data), static_cast<unsigned>(area_->width),
@@ -211,7 +257,8 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::
   auto capture = std::make_unique<CaptureBuffer>(wanted.side);
   // 32-bit pixels in this machine's byte order, the usual case, are read as they lie.
   constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  const bool plain = image->bits_per_pixel == 32 && image->byte_order == kNativeOrder;
+  const bool plain =
+      colours.empty() && image->bits_per_pixel == 32 && image->byte_order == kNativeOrder;
   const PixelFormat &format = connection_.Format();
   if (const auto part =
           CaptureOnScreen(wanted.left, wanted.top, wanted.side, screenWidth_, screenHeight_))
@@ -225,6 +272,11 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::
           std::uint32_t value;
           std::memcpy(&value, from, 4);
           to[column] = format.Decode(value);
+        }
+      } else if (!colours.empty()) {
+        for (int column = 0; column < part->width; ++column) {
+          const unsigned long cell = XGetPixel(image, x + column, y);
+          to[column] = cell < colours.size() ? colours[cell] : kWhite;
         }
       } else {
         for (int column = 0; column < part->width; ++column)

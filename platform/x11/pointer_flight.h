@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/capture_buffer.h"
 #include "platform/x11/capture_area.h"
@@ -40,6 +41,12 @@ public:
 
   // Where the pointer is on the root's screen; nullopt on another screen or on failure.
   std::optional<RootPoint> Pointer();
+  // Whether the answer put the pointer on another screen of the display, where the root's
+  // screen has no place for it. Waits for the answer.
+  bool OnAnotherScreen() {
+    Pointer();
+    return elsewhere_;
+  }
   // Whether the pointer's answer is in, from what the connection has read: then so is every
   // answer, and every copy, asked before it. Does not wait.
   bool Arrived();
@@ -55,14 +62,20 @@ public:
 
 private:
   void AskPixels();
+  // Whether the pixels are entries of a colormap small enough to ask for whole, with them.
+  bool ColoursByTable() const;
+  // The colormap asked with the pixels, as colours; empty when its answer failed.
+  std::vector<Colour> TakeColours();
   void TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_error_t *error);
   void DropPixels();
   // Waits until a copy sent into the shared pixmap is done: the server has answered a question
   // asked after it. Before the memory is written again, or read.
   void Settle();
   // The asked area's rows as the server wrote them, `stride` bytes apart.
+  // `colours`: the colormap, where the pixels index it; empty: through the channel masks.
   std::unique_ptr<CaptureBuffer> Decode(const Square &wanted, std::uint8_t depth,
-                                        std::uint8_t *data, int stride) const;
+                                        std::uint8_t *data, int stride,
+                                        const std::vector<Colour> &colours = {}) const;
 
   const Connection &connection_;
   xcb_connection_t *xcb_;
@@ -72,8 +85,10 @@ private:
   std::optional<CaptureArea> area_; // the guess's on-screen part, as asked
   std::optional<xcb_query_pointer_cookie_t> pointerCookie_;
   std::optional<RootPoint> pointer_;
+  bool elsewhere_ = false; // answered: on another screen
   std::optional<xcb_get_image_cookie_t> imageCookie_;
   std::optional<xcb_shm_get_image_cookie_t> sharedCookie_; // instead of imageCookie_
+  std::optional<xcb_query_colors_cookie_t> coloursCookie_; // with either, where ColoursByTable()
   bool copied_ = false;    // instead of either: a copy into the shared pixmap, not yet read
   bool unsettled_ = false; // a copy sent, not known done
   std::optional<xcb_get_input_focus_cookie_t> fence_; // asked after a copy asked again

@@ -2,6 +2,7 @@
 
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -10,10 +11,18 @@
 
 namespace platform::x11 {
 
+namespace {
+
+// Past its interval by this much on the program's own clock, an answer is late: room for a
+// loaded machine, within what a warped pointer may wait.
+constexpr Millis kLateBy = 200;
+
+} // namespace
+
 PointerLook::PointerLook(const char *displayName, Window root, EventLoop &loop, Millis interval,
-                         std::function<void()> found)
+                         std::function<void()> found, std::function<void()> late)
     : xcb_(xcb_connect(displayName, nullptr)), root_(root), loop_(loop), interval_(interval),
-      found_(std::move(found)) {
+      found_(std::move(found)), late_(std::move(late)) {
   if (xcb_connection_has_error(xcb_))
     return;
   clock_ = FindServerClock(xcb_);
@@ -35,24 +44,36 @@ void PointerLook::Start() {
   // One still waiting keeps its time: a look comes no later than an interval from now.
   if (!asked_)
     Ask();
+  else
+    lateAt_ = std::min(lateAt_, NowMs() + interval_ + kLateBy);
 }
 
 void PointerLook::Ask() {
   AwaitServerTime(xcb_, clock_, interval_);
   asked_ = xcb_query_pointer(xcb_, root_);
   askedAt_ = NowMs();
+  lateAt_ = askedAt_ + interval_ + kLateBy;
   xcb_flush(xcb_);
 }
 
 int PointerLook::Prepare(std::vector<pollfd> &fds) {
   fds.push_back({xcb_get_file_descriptor(xcb_), POLLIN, 0});
-  return -1;
+  return available_ && looking_ && asked_ ? WaitBefore(lateAt_, NowMs()) : -1;
 }
 
 void PointerLook::Dispatch(const pollfd *fds, std::size_t count) {
-  // Only this reads the connection: with nothing come, there is nothing to read.
-  if (!available_ || count == 0 || fds[0].revents == 0)
+  if (!available_)
     return;
+  // Only this reads the connection: with nothing come, there is nothing to read.
+  if (count == 0 || fds[0].revents == 0) {
+    if (looking_ && asked_ && NowMs() >= lateAt_) {
+      // The question stays out; until it answers, the resting tick looks itself, once a
+      // bound.
+      lateAt_ = NowMs() + interval_ + kLateBy;
+      late_();
+    }
+    return;
+  }
   if (!ReadWaitingAnswers(xcb_)) {
     Lost();
     return;

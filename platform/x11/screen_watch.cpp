@@ -74,8 +74,9 @@ ScreenWatch::ScreenWatch(const Connection &connection, EventLoop &loop, TickPace
   if (!available_)
     return;
   XFlush(display);
-  look_ = std::make_unique<PointerLook>(DisplayString(display), root_, loop_, kSafetyLook,
-                                        [this] { pacer_.Report(NowMs()); });
+  look_ = std::make_unique<PointerLook>(
+      DisplayString(display), root_, loop_, kSafetyLook, [this] { pacer_.Report(NowMs()); },
+      [this] { pacer_.LookNow(NowMs()); });
   if (!look_->Available())
     look_.reset(); // the resting tick looks by the clock: no connection held for nothing
   loop_.AddPartner(*this);

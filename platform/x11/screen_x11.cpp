@@ -46,7 +46,15 @@ std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
   return std::make_unique<CaptureBuffer>(side);
 }
 
+bool DesktopContext::PointerElsewhere() const {
+  // This tick's pointer is on another screen: every sample stays white, as where the pointer
+  // cannot be found, and shows no real pixel of a place it is not.
+  return flight_ && flight_->OnAnotherScreen();
+}
+
 void DesktopContext::Expect(const Square &square) {
+  if (PointerElsewhere())
+    return;
   expected_ = square;
   snapshot_ = flight_ ? flight_->Pixels(square) : nullptr;
   if (!watch_)
@@ -66,6 +74,8 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
   auto *capture = dynamic_cast<CaptureBuffer *>(&image);
   if (!capture)
     return false; // not one of ours: nothing to copy into
+  if (PointerElsewhere())
+    return false;
   if (!SquareWithin(left, top, capture->Side(), expected_))
     return Read(*capture, left, top);
   if (!snapshot_) {
@@ -109,7 +119,7 @@ bool DesktopContext::Read(CaptureBuffer &capture, int left, int top) const {
     return false;
 
   XImage &data = *pixels.Get();
-  if (!connection_.Format().Valid()) {
+  if (!connection_.DecodedByMasks()) {
     DecodeColourMapped(data, capture, area->targetX, area->targetY);
     return true;
   }
@@ -122,7 +132,8 @@ bool DesktopContext::Read(CaptureBuffer &capture, int left, int top) const {
 
 void DesktopContext::DecodeColourMapped(XImage &image, CaptureBuffer &capture, int targetX,
                                         int targetY) const {
-  // Pixel values are colormap indices here: one query for the whole square.
+  // Pixel values are colormap indices here (one per channel on DirectColor, which the query
+  // takes apart itself): one query for the whole square.
   std::vector<XColor> colours(static_cast<std::size_t>(image.width) * image.height);
   for (int row = 0; row < image.height; ++row)
     for (int column = 0; column < image.width; ++column)

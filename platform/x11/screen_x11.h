@@ -46,6 +46,7 @@ public:
   void Expect(const Square &square) override;
 
 private:
+  bool PointerElsewhere() const;
   bool Read(CaptureBuffer &capture, int left, int top) const;
   void DecodeColourMapped(XImage &image, CaptureBuffer &capture, int targetX, int targetY) const;
 

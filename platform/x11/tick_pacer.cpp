@@ -12,7 +12,8 @@ void TickPacer::TickStarts(TimerQueue::Id id, Millis now) {
   onAnswer_ = false;
   if (tick_ && id == *tick_) {
     // Only an answer that made this tick due is its own: one older was left by a tick that
-    // did not run (stopped), and would show what the screen was then.
+    // did not run (stopped), or waited for a process that did not (a stall), and would show
+    // what the screen was then.
     onAnswer_ = answered_ && now - *answered_ <= kAnswerSlack;
     answered_.reset();
     // Still awaited: this tick runs by the clock and asks itself; the answer is dropped.
@@ -63,6 +64,11 @@ void TickPacer::Report(Millis now) {
     listener_->Rest(false);
 }
 
+void TickPacer::LookNow(Millis now) {
+  if (rule_.Resting() && tick_ && !timers_.Held(*tick_))
+    timers_.SetDeadline(*tick_, now);
+}
+
 void TickPacer::SendAhead(TimerQueue::Id id, Millis now) {
   const auto due = timers_.Deadline(id);
   if (!ahead_ || !due || !ahead_->SendAhead(*due, now))
@@ -75,13 +81,16 @@ void TickPacer::SendAhead(TimerQueue::Id id, Millis now) {
 void TickPacer::Answered(Millis now) {
   const auto due = awaiting_;
   awaiting_.reset();
-  // No tick waits for it: one ran by the clock, or the timer stopped or is held.
-  if (!due || !tick_ || !timers_.Deadline(*tick_)) {
+  // No tick waits for it: one ran by the clock, or the timer stopped or is held. Or it was read
+  // long after the server gave it, at its due time (the process stalled): the pointer may have
+  // left that place since, and the tick, due by the clock by now, asks again itself.
+  if (!due || !tick_ || !timers_.Deadline(*tick_) || now - *due > kAnswerSlack) {
     if (ahead_)
       ahead_->DropAhead();
     return;
   }
-  answered_ = now;
+  // Its age counts from when the server answered, not from when it was read.
+  answered_ = std::min(*due, now);
   // On its grid when the answer came on time, so that the ticks do not drift.
   timers_.SetDeadline(*tick_, std::min(*due, now));
 }

@@ -72,8 +72,12 @@ public:
 
   // The screen may have changed: a resting tick runs now.
   void Report(Millis now);
+  // The listener's look at rest is late by the program's own clock (the server's runs slow): a
+  // resting tick looks once now, as the safety look, and rests on unless it finds a change.
+  void LookNow(Millis now);
 
-  // The questions sent ahead are answered: the tick they were sent for runs now.
+  // The questions sent ahead are answered: the tick they were sent for runs now, unless the
+  // answer, given by the server at its due time, is older than the slack by now.
   void Answered(Millis now);
   // Whether the tick under way runs on the answer to the questions sent ahead for it.
   bool OnAnswer() const { return onAnswer_; }
@@ -90,7 +94,7 @@ private:
   int depth_ = 0;
   TickAhead *ahead_ = nullptr;
   std::optional<Millis> awaiting_; // the due time of the questions sent ahead, not yet answered
-  std::optional<Millis> answered_; // when they were answered, until their tick starts
+  std::optional<Millis> answered_; // when the server answered, until their tick starts
   bool onAnswer_ = false;
 
   void SendAhead(TimerQueue::Id id, Millis now);

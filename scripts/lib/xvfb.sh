@@ -8,11 +8,13 @@
 # exports DISPLAY; MSW_XVFB_PID is the server's pid, by which msw_xvfb_stop ends it and waits
 # for it. Both are safe to call when nothing was started. msw_x_server_start SERVER [args...]
 # does the same for any X server that takes -displayfd (Xorg with a configuration of its own).
+# MSW_XVFB_SERVER: a command that msw_xvfb_start runs instead of Xvfb, which takes Xvfb's
+# arguments and execs it (tests/support/slow_clock_xvfb.sh).
 
 MSW_XVFB_PID=
 
 msw_xvfb_start() {
-  msw_x_server_start Xvfb -screen 0 1024x768x24 -nolisten tcp "$@"
+  msw_x_server_start "${MSW_XVFB_SERVER:-Xvfb}" -screen 0 1024x768x24 -nolisten tcp "$@"
 }
 
 msw_x_server_start() {

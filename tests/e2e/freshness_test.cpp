@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "screen_checks.h"
+#include "shown_texts.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/wake_ups.h"
@@ -44,6 +47,38 @@ std::string Hex(Rgb c) {
 long WakeUps(pid_t pid) {
   return test_support::CountWakeUps(pid).all;
 }
+
+// Whether the process is stopped by a signal: the third field of its stat line.
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end = line.rfind(')'); // after the command, which may hold blanks
+  return end != std::string::npos && end + 2 < line.size() &&
+         (line[end + 2] == 'T' || line[end + 2] == 't');
+}
+
+// Stops a process until it goes, continuing it then whatever the test found.
+class StoppedProcess {
+public:
+  explicit StoppedProcess(pid_t pid) : pid_(pid) {
+    kill(pid_, SIGSTOP);
+    stopped_ = WaitFor([&] { return Stopped(pid_); }, 5);
+  }
+  ~StoppedProcess() { Continue(); }
+  StoppedProcess(const StoppedProcess &) = delete;
+  StoppedProcess &operator=(const StoppedProcess &) = delete;
+  bool Held() const { return stopped_; }
+  void Continue() {
+    if (pid_ > 0)
+      kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+private:
+  pid_t pid_;
+  bool stopped_ = false;
+};
 
 class Freshness : public testing::Test {
 public:
@@ -144,10 +179,14 @@ TEST_F(Freshness, APointerMovedAsAMouseMovesItShowsWithinTwoTicks) {
 }
 
 TEST_F(Freshness, AWarpedPointerShowsWithinTheSafetyLook) {
-  const Point p{kSpot.x - 50, kSpot.y + 20};
-  SleepMs(kRestingMs);
-  Warp(p); // no raw motion is reported for a warp
-  EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds));
+  // Three times, so that a look that comes late (a server whose clock is slow) cannot pass by
+  // luck.
+  for (int round = 0; round < 3; ++round) {
+    const Point p{kSpot.x - 50 + 10 * round, kSpot.y + 20};
+    SleepMs(kRestingMs);
+    Warp(p); // no raw motion is reported for a warp
+    EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds)) << "round " << round;
+  }
 }
 
 TEST_F(Freshness, TheProgramsOwnArrowMovesShowWithinTwoTicks) {
@@ -161,6 +200,32 @@ TEST_F(Freshness, TheProgramsOwnArrowMovesShowWithinTwoTicks) {
     SleepMs(kRestingMs);
     Type(step.key);
     EXPECT_TRUE(Shows(step.to, kFirst, kTicksSeconds)) << step.key;
+  }
+}
+
+TEST_F(Freshness, AfterAStallTheFirstPlaceShownIsWhereThePointerIsNow) {
+  // Stopped right after a tick showed a moving pointer, while the next tick's questions wait on
+  // the server, which answers them at their time with the pointer where it went then; continued
+  // after the pointer moved on. Each change of the coordinates is seen, however short.
+  ShownTexts coordinates("Label_Coor");
+  ASSERT_TRUE(coordinates.Found());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const Point shown{kSpot.x + 10 + round, kSpot.y};
+    const Point left{kSpot.x - 20, kSpot.y + 5 + round};
+    const Point now{kSpot.x + 5, kSpot.y - 15 - round};
+    x->MovePointer(shown.x, shown.y);
+    ASSERT_FALSE(coordinates.Until(Coordinates(shown), kTicksSeconds).empty());
+    StoppedProcess stall(program->Pid());
+    ASSERT_TRUE(stall.Held()) << "the program did not stop";
+    x->MovePointer(left.x, left.y);
+    SleepMs(1000);
+    x->MovePointer(now.x, now.y);
+    stall.Continue();
+    const auto seen = coordinates.Until(Coordinates(now), kTicksSeconds);
+    ASSERT_FALSE(seen.empty()) << "nothing shown after the stall";
+    EXPECT_EQ(seen.front(), Coordinates(now)) << "shown first after the stall";
+    EXPECT_EQ(seen.back(), Coordinates(now)) << "not shown within two ticks";
   }
 }
 

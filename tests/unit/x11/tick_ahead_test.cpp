@@ -219,3 +219,70 @@ TEST(TickAhead, AnAnswerNoTickTookIsNeverShownLater) {
     EXPECT_TRUE(rig.timers.Held(rig.tick)) << "locked: asleep until an event";
   }
 }
+
+TEST(TickAhead, AnAnswerOlderThanTheSlackAtItsTicksStartIsNoTicks) {
+  // The process may stall (stopped, suspended, a loaded machine) between the server's answer
+  // and the tick: what counts is how long ago the server answered, at its due time, not when
+  // the answer was read. An older one shows a place the pointer may have left long ago.
+  const Millis slack = TickPacer::kAnswerSlack;
+  const struct {
+    const char *what;
+    Millis readLate; // after the due time, the answer is read
+    Millis runLate;  // after that, the loop runs what is due
+  } cases[] = {
+      {"on time", 0, 0},
+      {"read within the slack", slack, 0},
+      {"read just past the slack", slack + 1, 0},
+      {"read after a stall of three seconds", 3000, 0},
+      {"read on time, run after a stall", 0, 3000},
+      {"read and run within the slack", slack / 2, slack - slack / 2},
+      {"read and run just past it", slack / 2, slack - slack / 2 + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.Advance(100); // the first tick asks for itself, and asks ahead for the next
+    ASSERT_TRUE(rig.ahead.out);
+    const Millis due = rig.ahead.sent.back();
+    rig.now = due + c.readLate;
+    rig.ahead.out = false, rig.ahead.in = true;
+    rig.pacer.Answered(rig.now);
+    rig.now += c.runLate;
+    rig.timers.FireDue(rig.now);
+    ASSERT_EQ(rig.ran.size(), 2u) << "the stalled tick did not run at once";
+    const bool fresh = c.readLate + c.runLate <= slack;
+    EXPECT_EQ(rig.ran.back().onAnswer, fresh);
+    EXPECT_EQ(rig.ran.back().took, fresh);
+    EXPECT_EQ(rig.ahead.dropped, fresh ? 0 : 1) << "an old answer was kept";
+    EXPECT_EQ(rig.ran.back().at, rig.now);
+    // Whatever came of it, the ticks go on asking ahead.
+    EXPECT_EQ(rig.ahead.sent.size(), 2u);
+  }
+}
+
+TEST(TickAhead, AnOverdueLookAtRestRunsTheRestingTickOnceAndItRestsOn) {
+  // The listener's look waits on the server's clock; when the program's own clock says it is
+  // late, the resting tick looks once itself, without leaving its rest.
+  Rig rig;
+  rig.changing = false;
+  rig.Run(3000);
+  ASSERT_TRUE(rig.pacer.Resting());
+  const std::size_t parked = rig.ran.size();
+  rig.Advance(5000);
+  ASSERT_EQ(rig.ran.size(), parked) << "a resting tick ran with no report and no late look";
+
+  rig.pacer.LookNow(rig.now);
+  rig.timers.FireDue(rig.now);
+  ASSERT_EQ(rig.ran.size(), parked + 1) << "the late look did not run the tick";
+  EXPECT_EQ(rig.ran.back().at, rig.now);
+  EXPECT_TRUE(rig.pacer.Resting()) << "it found nothing new: it rests on";
+  rig.Advance(5000);
+  EXPECT_EQ(rig.ran.size(), parked + 1) << "it ran again by itself";
+
+  // Awake, the tick runs on its grid anyway: a late look changes nothing.
+  Rig awake;
+  awake.Run(300);
+  const auto deadline = awake.timers.Deadline(awake.tick);
+  awake.pacer.LookNow(awake.now);
+  EXPECT_EQ(awake.timers.Deadline(awake.tick), deadline);
+}
