@@ -31,6 +31,10 @@ constexpr guint kDialogLikelyMs = 2000;
 // Pictures without a pointer position for this long: the pointer is elsewhere, or the stream
 // carries none, and the user is told why the samples stay white.
 constexpr int kPointerAwaitedSeconds = 3;
+constexpr const char *kPortalName = "org.freedesktop.portal.Desktop";
+// A stream without a picture for this long (its session manager gone, say) is told; the short
+// gap of a renegotiated size is not.
+constexpr guint kGapToldSeconds = 2;
 
 } // namespace
 
@@ -62,6 +66,11 @@ struct ScreencastSource::Worker {
   std::unique_ptr<PipeWireStreams> streams;
   GSource *dialogTimer = nullptr;
   GSource *pointerWatch = nullptr;
+  GSource *gapWatch = nullptr;
+  guint portalWatch = 0; // the portal's name, until it answers
+  bool awaitingPortal = false;
+  bool noPortalSaid = false;
+  bool gapSaid = false;
   int picturesWithoutPointer = 0; // seconds
   bool tokenSent = false;
   bool asked = false;
@@ -72,11 +81,18 @@ struct ScreencastSource::Worker {
     Begin();
     g_main_loop_run(loop);
     Close(); // our own closing is no news to the user
+    StopWatchingForPortal();
     if (responses)
       g_dbus_connection_signal_unsubscribe(bus, responses);
     if (portal)
       g_object_unref(portal);
     g_main_context_pop_thread_default(context);
+  }
+
+  void StopWatchingForPortal() {
+    if (portalWatch)
+      g_dbus_connection_signal_unsubscribe(bus, portalWatch);
+    portalWatch = 0;
   }
 
   // From any thread: the loop ends at its next turn, whether it runs yet or not.
@@ -102,13 +118,42 @@ struct ScreencastSource::Worker {
       Failed(error, kNoPortal);
       return;
     }
+    // A portal may come after us (a login race, on a bus that starts nothing on demand):
+    // watched before it is asked, so that none comes unseen in between.
+    portalWatch = g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        "/org/freedesktop/DBus", kPortalName, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *, const char *, const char *, const char *, const char *,
+           GVariant *parameters, gpointer data) {
+          auto &self = *static_cast<Worker *>(data);
+          const char *name = nullptr, *before = nullptr, *now = nullptr;
+          if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)")))
+            return;
+          g_variant_get(parameters, "(&s&s&s)", &name, &before, &now);
+          if (self.awaitingPortal && now[0]) {
+            self.awaitingPortal = false;
+            self.AskPortal();
+          }
+        },
+        this, nullptr);
+    AskPortal();
+  }
+
+  void AskPortal() {
+    GError *error = nullptr;
     GVariant *reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.freedesktop.portal.ScreenCast", "AvailableCursorModes"),
+        bus, kPortalName, "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties",
+        "Get", g_variant_new("(ss)", "org.freedesktop.portal.ScreenCast", "AvailableCursorModes"),
         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
     if (!reply) {
-      Failed(error, kNoPortal);
+      // Said once; the portal's name getting an owner asks again.
+      if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        if (!noPortalSaid)
+          report(kNoPortal);
+        noPortalSaid = true;
+        awaitingPortal = true;
+      }
+      g_error_free(error);
       return;
     }
     GVariant *value = nullptr;
@@ -122,6 +167,7 @@ struct ScreencastSource::Worker {
       Over(kNoPointer);
       return;
     }
+    StopWatchingForPortal();
 
     std::optional<std::string> token = ReadToken(tokenPath);
     // xdg-desktop-portal issues UUIDs and fails the whole session given anything else.
@@ -276,7 +322,8 @@ struct ScreencastSource::Worker {
     store.Reset(places.origins);
     try {
       streams = std::make_unique<PipeWireStreams>(
-          fd, nodes, store, [this](const std::string &failure) { StreamsEnded(failure); });
+          fd, nodes, store, [this](const std::string &failure) { StreamsEnded(failure); },
+          [this] { Post([](Worker &self) { self.WatchGap(); }); });
     } catch (const std::exception &e) {
       Over(std::string(e.what()) + "; samples stay white");
       return;
@@ -310,6 +357,57 @@ struct ScreencastSource::Worker {
       g_source_destroy(pointerWatch);
       g_source_unref(pointerWatch);
       pointerWatch = nullptr;
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  // Runs `job` on the GLib thread, from any thread.
+  void Post(std::function<void(Worker &)> job) {
+    struct Job {
+      Worker *worker;
+      std::function<void(Worker &)> run;
+    };
+    GSource *source = g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer data) {
+          auto &job = *static_cast<Job *>(data);
+          job.run(*job.worker);
+          return G_SOURCE_REMOVE;
+        },
+        new Job{this, std::move(job)}, [](gpointer data) { delete static_cast<Job *>(data); });
+    g_source_attach(source, context);
+    g_source_unref(source);
+  }
+
+  // A picture went: if the pointer's monitor is still without one a while later, say so, once
+  // a gap. Looks only while a gap may last, so a cast at rest wakes nobody.
+  void WatchGap() {
+    if (gapWatch || over)
+      return;
+    gapWatch = g_timeout_source_new_seconds(kGapToldSeconds);
+    g_source_set_callback(
+        gapWatch,
+        [](gpointer data) -> gboolean {
+          auto &self = *static_cast<Worker *>(data);
+          if (!self.store.AwaitsPicture()) {
+            self.gapSaid = false;
+            return self.StopGapWatch();
+          }
+          if (!self.gapSaid)
+            self.report(kNoPicture);
+          self.gapSaid = true;
+          return G_SOURCE_CONTINUE;
+        },
+        this, nullptr);
+    g_source_attach(gapWatch, context);
+  }
+
+  gboolean StopGapWatch() {
+    if (gapWatch) {
+      g_source_destroy(gapWatch);
+      g_source_unref(gapWatch);
+      gapWatch = nullptr;
     }
     return G_SOURCE_REMOVE;
   }
@@ -350,6 +448,8 @@ struct ScreencastSource::Worker {
   void Close() {
     StopDialogTimer();
     StopPointerWatch();
+    StopGapWatch();
+    gapSaid = false;
     store.Clear();
     streams.reset();
     if (session) {

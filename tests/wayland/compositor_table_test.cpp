@@ -10,6 +10,7 @@
 #include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) break it
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,11 @@ constexpr int kStillMs = 2500, kCountedMs = 1500;
 // "Within two ticks", with room for a loaded machine.
 constexpr double kTicksSeconds = 0.6;
 
+// The stream's frames at a new size, agreed anew; the first of them `lateMs` late.
+struct Resize {
+  int width, height, lateMs;
+};
+
 struct Row {
   const char *name;
   std::vector<std::string> portal; // the test portal's scenario
@@ -63,6 +69,11 @@ struct Row {
   int pointerOnlyAfter = -1;    // buffers carry the pointer alone once this move showed
   const char *hex20 = nullptr;  // expected Label20x20, where the square's edge matters
   const char *lineOr = nullptr; // the line another PipeWire release says instead
+  // After the moves, monitor 0's stream renegotiates its size, each time: meanwhile the window
+  // shows the last position with its own samples, or the unknown state, never one without
+  // the other.
+  std::vector<Resize> resizes = {};
+  bool portalLate = false; // the program starts before the portal, which comes once it said so
 };
 
 // gtest names a row by its name, not its bytes.
@@ -263,6 +274,40 @@ const std::vector<Row> &Rows() {
        false},
       // The compositor ends one of two streams: all of it closes.
       {"stream-ends", kTwoPlaced, {{0, 100, 200}}, "x=100, y=200", "#64C840", kEnded, false, 1},
+      // A monitor whose size changes: the stream's buffers are taken back and new ones come,
+      // the first picture late or at once.
+      {.name = "renegotiated-size",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=100, y=200",
+       .hex1 = "#64C840",
+       .line = nullptr,
+       .sessionOpen = true,
+       .resizes = {{1280, 800, 700},
+                   {1024, 768, 700},
+                   {1280, 800, 0},
+                   {1024, 768, 0},
+                   {1280, 800, 0},
+                   {1024, 768, 0}}},
+      // A picture that stays away (as while WirePlumber is gone): said once.
+      {.name = "renegotiated-size-long-gap",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=100, y=200",
+       .hex1 = "#64C840",
+       .line = kNoPicture,
+       .sessionOpen = true,
+       .resizes = {{1280, 800, 3500}}},
+      // Started before the desktop's portal (a login race on a bus that starts nothing on
+      // demand): said once, then the portal that comes is used.
+      {.name = "portal-comes-later",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=100, y=200",
+       .hex1 = "#64C840",
+       .line = kNoPortal,
+       .sessionOpen = true,
+       .portalLate = true},
       // A kept token the portal will not take: asked again without it, and the session its
       // first attempt made is closed, not left open beside the new one.
       {"token-rejected",
@@ -354,7 +399,10 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
   {
     std::vector<std::string> argv = {portal};
     argv.insert(argv.end(), row.portal.begin(), row.portal.end());
-    session->StartTestPortal(argv);
+    if (row.portalLate)
+      session->EndTestPortal();
+    else
+      session->StartTestPortal(argv);
     const std::filesystem::path token = home->Path() / ".local/state/mSwatchet/screencast-token";
     std::filesystem::remove(token);
     if (row.token) {
@@ -383,6 +431,11 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       return n;
     };
 
+    if (row.portalLate) {
+      ASSERT_TRUE(WaitFor([&] { return said() > 0; }, 20)) << ReadAll(log);
+      SleepMs(1000); // the program waits for a portal, not for a moment after its start
+      session->StartTestPortal(argv);
+    }
     for (std::size_t i = 0; i < row.moves.size(); ++i) {
       const Move &m = row.moves[i];
       if (m.afterRest) {
@@ -405,7 +458,7 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
         bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "PointerOnly", nullptr);
     }
     // Wide of the 15 s a stream waits for a format, on a loaded machine.
-    if (row.line && row.endStream < 0) {
+    if (row.line && row.endStream < 0 && row.resizes.empty()) {
       EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 60)) << ReadAll(log);
     }
     WindowState w;
@@ -425,6 +478,43 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
     EXPECT_EQ(w.texts["Label1x1"], row.hex1);
     if (row.hex20) {
       EXPECT_EQ(w.texts["Label20x20"], row.hex20);
+    }
+
+    for (std::size_t i = 0; i < row.resizes.size(); ++i) {
+      const Resize &r = row.resizes[i];
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Resize",
+                g_variant_new("(iiii)", 0, r.width, r.height, r.lateMs));
+      // Read as often as the window can be read, through the gap and past it. The labels are
+      // read one by one, so a read may straddle two ticks: a state counts when two reads in a
+      // row show it (each tick's state lasts a tick, many reads).
+      int unknown = 0;
+      std::vector<std::string> wrong;
+      std::string last;
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(r.lateMs + 500);
+      while (std::chrono::steady_clock::now() < until) {
+        w = read();
+        const std::string &at = w.texts["Label_Coor"], &hex = w.texts["Label1x1"];
+        const std::string state = at + " " + hex;
+        if (at == "x=0, y=0" && hex == kWhite)
+          ++unknown;
+        else if ((at != row.coordinates || hex != row.hex1) && state == last)
+          wrong.push_back(state);
+        last = state;
+      }
+      EXPECT_TRUE(wrong.empty()) << "resize " << i << ": " << wrong.size()
+                                 << " reads showed a position without its samples, first "
+                                 << wrong[0];
+      if (r.lateMs > 0) {
+        EXPECT_GT(unknown, 0) << "resize " << i << ": the gap never showed";
+      }
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            w = read();
+            return w.texts["Label_Coor"] == row.coordinates && w.texts["Label1x1"] == row.hex1;
+          },
+          10))
+          << "resize " << i << ": shown " << w.texts["Label_Coor"] << " " << w.texts["Label1x1"];
     }
 
     if (row.endStream >= 0) {

@@ -59,6 +59,10 @@ constexpr const char *kControlXml = R"(<node>
       <arg type='i' direction='in'/><arg type='i' direction='in'/><arg type='i' direction='in'/>
     </method>
     <method name='EndStream'><arg type='i' direction='in'/></method>
+    <method name='Resize'>
+      <arg type='i' direction='in'/><arg type='i' direction='in'/><arg type='i' direction='in'/>
+      <arg type='i' direction='in'/>
+    </method>
     <method name='PointerOnly'/>
     <method name='State'><arg type='a{sv}' direction='out'/></method>
   </interface>
@@ -177,6 +181,11 @@ void ScreencastPortal::OnCall(GDBusConnection *, const char *sender, const char 
     gint32 monitor = 0;
     g_variant_get(parameters, "(i)", &monitor);
     self.producer_.End(monitor);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "Resize") {
+    gint32 monitor = 0, width = 0, height = 0, lateMs = 0;
+    g_variant_get(parameters, "(iiii)", &monitor, &width, &height, &lateMs);
+    self.producer_.Resize(monitor, width, height, lateMs);
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else if (m == "PointerOnly") {
     self.producer_.StartPointerOnly();

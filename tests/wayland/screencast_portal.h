@@ -6,6 +6,9 @@
 //   object /test, interface test.msw.ScreenCastDouble:
 //     Point(i monitor, i x, i y)   the pointer at that stream pixel (monitor -1: off all)
 //     EndStream(i monitor)         the compositor ends that stream
+//     Resize(i monitor, i width, i height, i late_ms)
+//                                  that stream's frames at a new size, agreed anew, the
+//                                  first of them late_ms late
 //     PointerOnly()                buffers carry the pointer alone from now on (as the
 //                                  scenario's --pointer-only says)
 //     State() -> a{sv}             created, started, closed (by the client), open (u);

@@ -29,6 +29,9 @@ public:
   const std::vector<std::uint32_t> &Nodes() const { return nodes_; }
   // The pointer at stream pixel (x, y) of `monitor`; a monitor out of range puts it off all.
   void Point(int monitor, int x, int y);
+  // Frames of width x height from now on, agreed anew with the consumer, as a compositor whose
+  // monitor changed size; no frame at all for `lateMs` first.
+  void Resize(int monitor, int width, int height, int lateMs);
   // Removes a stream's node, as a compositor that ends the cast.
   void End(int monitor);
   // From now on, buffers carry the pointer alone, as the scenario's desktop sends them.

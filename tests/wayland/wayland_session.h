@@ -54,6 +54,8 @@ public:
   // its place and waits until it owns org.freedesktop.portal.Desktop; a test portal started
   // before is ended first.
   void StartTestPortal(const std::vector<std::string> &argv);
+  // Ends the test portals started before, leaving the session without a portal.
+  void EndTestPortal();
 
 private:
   struct Daemon {
