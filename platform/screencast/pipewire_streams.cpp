@@ -190,6 +190,7 @@ struct PipeWireStreams::Stream {
       pw_stream_queue_buffer(stream, buffer);
       return;
     }
+    owner.frameSeen_ = true;
     // The store no longer shows the old frame: no tick reads it after the swap.
     if (held)
       pw_stream_queue_buffer(stream, held->buffer);

@@ -44,6 +44,8 @@ public:
 
   // Whether any buffer so far came with cursor metadata.
   bool CursorSeen() const { return cursorSeen_; }
+  // Whether any stream so far showed a picture.
+  bool FrameSeen() const { return frameSeen_; }
 
 private:
   friend struct Stream;
@@ -55,6 +57,7 @@ private:
   std::string startFailure_; // said on PipeWire's thread once it runs
   std::atomic<bool> ended_{false};
   std::atomic<bool> cursorSeen_{false};
+  std::atomic<bool> frameSeen_{false};
   pw_thread_loop *loop_ = nullptr;
   pw_context *context_ = nullptr;
   pw_core *core_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "dbus_call.h"
+#include "display_config.h"
 #include "program_lines.h"
 #include "tests/support/file_text.h"
 #include "tests/support/program_under_test.h"
@@ -55,6 +57,15 @@ struct Resize {
   int width, height, lateMs;
 };
 
+// The monitors change: mutter's own (a real new scale, so that Xwayland tells of it) and the
+// test portal's, whose compositor ends the cast and casts `monitors` from then on. Then `move`
+// must show: the cast was taken up again.
+struct Relayout {
+  std::vector<std::string> monitors; // MONITOR specs
+  bool changeFirst;                  // mutter's change before the cast ends, else after
+  Move move;
+};
+
 struct Row {
   const char *name;
   std::vector<std::string> portal; // the test portal's scenario
@@ -74,6 +85,8 @@ struct Row {
   // the other.
   std::vector<Resize> resizes = {};
   bool portalLate = false; // the program starts before the portal, which comes once it said so
+  std::vector<Relayout> relayouts = {}; // after the moves, in turn
+  bool userStop = false; // after the moves, the user stops sharing at the desktop's indicator
 };
 
 // gtest names a row by its name, not its bytes.
@@ -308,6 +321,75 @@ const std::vector<Row> &Rows() {
        .line = kNoPortal,
        .sessionOpen = true,
        .portalLate = true},
+      // The monitors change and the compositor ends the cast: taken up again with the kept
+      // token, on the new layout. A new mode: the picture's size changes.
+      {.name = "mode-change-taken-up-again",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=1200, y=700",
+       .hex1 = "#B0BC40",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 2,
+       .relayouts = {{{"frame=1280x800:pos=0x0:size=1280x800"},
+                      false,
+                      {0, 1200, 700, "x=1200, y=700"}}}},
+      {.name = "scale-change-taken-up-again",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=1500, y=300",
+       .hex1 = "#DC2C40",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 2,
+       .relayouts = {{{"frame=2048x1536:pos=0x0:size=1024x768"},
+                      true,
+                      {0, 1500, 300, "x=1500, y=300"}}}},
+      // The second monitor goes below the first.
+      {.name = "monitor-moved-taken-up-again",
+       .portal = kTwoPlaced,
+       .moves = {{1, 100, 200, "x=1124, y=200"}},
+       .coordinates = "x=100, y=968",
+       .hex1 = "#64C880",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 2,
+       .relayouts = {{{"frame=1024x768:pos=0x0:size=1024x768",
+                       "frame=1024x768:pos=0x768:size=1024x768"},
+                      false,
+                      {1, 100, 200, "x=100, y=968"}}}},
+      {.name = "monitor-removed-and-added-back",
+       .portal = kTwoPlaced,
+       .moves = {{1, 100, 200, "x=1124, y=200"}},
+       .coordinates = "x=1074, y=60",
+       .hex1 = "#323C80",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 3,
+       .relayouts =
+           {{{"frame=1024x768:pos=0x0:size=1024x768"}, true, {0, 300, 400, "x=300, y=400"}},
+            {{"frame=1024x768:pos=0x0:size=1024x768", "frame=1024x768:pos=1024x0:size=1024x768"},
+             false,
+             {1, 50, 60, "x=1074, y=60"}}}},
+      // The user ends the sharing, the monitors as they were: it stays ended.
+      {.name = "user-stop-stays-ended",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=0, y=0",
+       .hex1 = kWhite,
+       .line = kEnded,
+       .sessionOpen = false,
+       .userStop = true},
+      // Taken up again, the portal will not take the kept token: no dialog, not tried again.
+      {.name = "token-refused-after-a-change",
+       .portal = {"--token", "rejected", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=0, y=0",
+       .hex1 = kWhite,
+       .line = kEnded,
+       .sessionOpen = false,
+       .created = 2,
+       .relayouts = {{{"frame=1280x800:pos=0x0:size=1280x800"}, false, {0, 1200, 700}}}},
       // A kept token the portal will not take: asked again without it, and the session its
       // first attempt made is closed, not left open beside the new one.
       {"token-rejected",
@@ -353,6 +435,24 @@ std::uint32_t StateValue(BusConnection &bus, const char *key) {
   return value;
 }
 
+std::string StateText(BusConnection &bus, const char *key) {
+  const VariantPtr reply =
+      bus.Call("org.freedesktop.portal.Desktop", "/test", kControl, "State", nullptr, "(a{sv})");
+  GVariant *state = g_variant_get_child_value(reply.get(), 0);
+  const char *value = "";
+  g_variant_lookup(state, key, "&s", &value);
+  std::string text = value;
+  g_variant_unref(state);
+  return text;
+}
+
+// The restore token the test portal gives with its n-th start.
+std::string TokenOfStart(unsigned n) {
+  char token[37];
+  std::snprintf(token, sizeof token, "7e57c0de-0000-4000-8000-%012u", n);
+  return token;
+}
+
 const char *Env(const char *name) {
   const char *v = std::getenv(name);
   return v && *v ? v : nullptr;
@@ -367,7 +467,10 @@ public:
     if (!exe || !portal || !std::filesystem::exists(exe))
       return;
     home = std::make_unique<TempDir>("msw-wl-home");
-    session = std::make_unique<WaylandSession>(home->Path(), false);
+    // A monitor whose scale can change (1 or 2): mutter's layout changes for real, and
+    // Xwayland tells of it, when a row changes the test portal's monitors.
+    session = std::make_unique<WaylandSession>(home->Path(), false, 2 * WaylandSession::kWidth,
+                                               2 * WaylandSession::kHeight, 2);
     bus = std::make_unique<BusConnection>(session->BusAddress());
   }
   static void TearDownTestSuite() {
@@ -377,6 +480,11 @@ public:
   }
 
 protected:
+  static void ChangeMuttersMonitor() {
+    const MonitorConfig now = ReadMonitorConfig(*bus, WaylandSession::kMonitor);
+    ApplyScale(*bus, WaylandSession::kMonitor, now.scale == 2 ? 1 : 2);
+  }
+
   void SetUp() override {
     if (!session)
       GTEST_SKIP() << "MSW_LINUX_EXE or MSW_TEST_PORTAL names no program";
@@ -457,6 +565,32 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       if (static_cast<int>(i) == row.pointerOnlyAfter)
         bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "PointerOnly", nullptr);
     }
+    for (std::size_t i = 0; i < row.relayouts.size(); ++i) {
+      const Relayout &r = row.relayouts[i];
+      if (r.changeFirst)
+        ChangeMuttersMonitor();
+      std::vector<const char *> specs;
+      for (const std::string &m : r.monitors)
+        specs.push_back(m.c_str());
+      specs.push_back(nullptr);
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Relayout",
+                g_variant_new("(^as)", specs.data()));
+      if (!r.changeFirst) {
+        SleepMs(300); // as Xwayland may hear of it later than the cast ends
+        ChangeMuttersMonitor();
+      }
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Point",
+                g_variant_new("(iii)", r.move.monitor, r.move.x, r.move.y));
+      if (r.move.shows) {
+        EXPECT_TRUE(WaitFor([&] { return read().texts["Label_Coor"] == r.move.shows; }, 20))
+            << "relayout " << i << " never showed " << r.move.shows << "\n"
+            << ReadAll(log);
+        // Taken up again with the token the start before gave.
+        EXPECT_EQ(StateText(*bus, "restore_token"), TokenOfStart(i + 1));
+      }
+    }
+    if (row.userStop)
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "StopSharing", nullptr);
     // Wide of the 15 s a stream waits for a format, on a loaded machine.
     if (row.line && row.endStream < 0 && row.resizes.empty()) {
       EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 60)) << ReadAll(log);
@@ -533,6 +667,9 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
         << StateValue(*bus, "open") << " portal sessions open, created "
         << StateValue(*bus, "created") << ", closed " << StateValue(*bus, "closed");
 
+    if (!row.relayouts.empty()) {
+      EXPECT_EQ(StateText(*bus, "restore_token"), TokenOfStart(row.created - 1));
+    }
     EXPECT_TRUE(program->Running()) << ReadAll(log);
     // Said once, and nothing else.
     const auto all = lines();

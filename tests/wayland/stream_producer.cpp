@@ -254,7 +254,8 @@ const pw_stream_events kEvents = [] {
 
 } // namespace
 
-StreamProducer::StreamProducer(const Scenario &scenario) : scenario_(scenario) {
+StreamProducer::StreamProducer(const Scenario &scenario)
+    : scenario_(scenario), monitors_(scenario.monitors) {
   pw_init(nullptr, nullptr);
   loop_ = pw_thread_loop_new("msw-test-portal", nullptr);
   context_ = loop_ ? pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0) : nullptr;
@@ -264,17 +265,45 @@ StreamProducer::StreamProducer(const Scenario &scenario) : scenario_(scenario) {
     throw std::runtime_error("cannot connect to PipeWire");
   }
   pw_thread_loop_start(loop_);
-  if (!Connect()) {
+  bool connected = false;
+  {
+    LoopLock lock(loop_);
+    connected = Connect();
+    if (connected) {
+      timer_ = pw_loop_add_timer(
+          pw_thread_loop_get_loop(loop_),
+          [](void *data, std::uint64_t) {
+            for (const auto &o : static_cast<StreamProducer *>(data)->outputs_)
+              if (!o->ended)
+                pw_stream_trigger_process(o->stream);
+          },
+          this);
+      const long period = 1000L * 1000 * 1000 / std::max(1, scenario.framesPerSecond);
+      timespec value{period / 1000000000, period % 1000000000}, interval = value;
+      pw_loop_update_timer(pw_thread_loop_get_loop(loop_), timer_, &value, &interval, false);
+    }
+  }
+  if (!connected) {
     Teardown();
     throw std::runtime_error("the PipeWire streams got no nodes");
   }
 }
 
-bool StreamProducer::Connect() {
-  const Scenario &scenario = scenario_;
+void StreamProducer::Replace(const std::vector<MonitorSetup> &monitors) {
   LoopLock lock(loop_);
-  for (std::size_t i = 0; i < scenario.monitors.size(); ++i) {
-    const MonitorSetup &m = scenario.monitors[i];
+  for (auto &o : outputs_)
+    if (o->stream)
+      pw_stream_destroy(o->stream); // its node goes, its buffers with it
+  outputs_.clear();
+  nodes_.clear();
+  monitors_ = monitors;
+  if (!Connect())
+    throw std::runtime_error("the new PipeWire streams got no nodes");
+}
+
+bool StreamProducer::Connect() {
+  for (std::size_t i = 0; i < monitors_.size(); ++i) {
+    const MonitorSetup &m = monitors_[i];
     auto out = std::make_unique<Output>(*this, static_cast<int>(i), m);
     const std::string name = "msw-test-monitor-" + std::to_string(i);
     out->stream = pw_stream_new(core_, name.c_str(),
@@ -299,7 +328,7 @@ bool StreamProducer::Connect() {
     for (const auto &o : outputs_)
       if (o->node == SPA_ID_INVALID)
         return false;
-    return outputs_.size() == scenario.monitors.size();
+    return outputs_.size() == monitors_.size();
   };
   while (!allNodes())
     if (pw_thread_loop_timed_wait_full(loop_, &deadline) != 0)
@@ -308,17 +337,6 @@ bool StreamProducer::Connect() {
     return false;
   for (const auto &o : outputs_)
     nodes_.push_back(o->node);
-  timer_ = pw_loop_add_timer(
-      pw_thread_loop_get_loop(loop_),
-      [](void *data, std::uint64_t) {
-        for (const auto &o : static_cast<StreamProducer *>(data)->outputs_)
-          if (!o->ended)
-            pw_stream_trigger_process(o->stream);
-      },
-      this);
-  const long period = 1000L * 1000 * 1000 / std::max(1, scenario.framesPerSecond);
-  timespec value{period / 1000000000, period % 1000000000}, interval = value;
-  pw_loop_update_timer(pw_thread_loop_get_loop(loop_), timer_, &value, &interval, false);
   return true;
 }
 

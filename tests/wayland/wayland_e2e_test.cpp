@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cast_sessions.h"
+#include "display_config.h"
 #include "program_lines.h"
 #include "remote_desktop.h"
 #include "rootful_xwayland.h"
@@ -434,6 +435,60 @@ TEST(WaylandScale, ShownCoordinatesAndSamplesAreTheMonitorsPixelsAtScale2) {
     EXPECT_EQ(w.texts.at("Label5x5"), c.hex5);
     EXPECT_EQ(w.texts.at("Label20x20"), c.hex20);
   }
+}
+
+// --- A display change -----------------------------------------------------------------------
+
+// mutter ends every cast when the monitors change. A cast that ends with a change is taken up
+// again with the kept token, without a dialog, and samples the new layout: here the monitor's
+// scale, 2 to 1 and back (the one change a single headless virtual monitor can make). The
+// test's own hands and eyes end with the change too, and are made anew.
+TEST(WaylandDisplayChange, AScaleChangeIsTakenUpAgainWithoutADialog) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path(), true, 2);
+  Program program(home.Path(), "display-change");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"),
+            Hex(d.picture[kTraced.y * 2 * WaylandSession::kWidth + kTraced.x]));
+  BusConnection bus(d.session.BusAddress());
+  const struct {
+    double scale;
+    Point at; // in the monitor's pixels, which the cast's pictures and pointer use
+  } changes[] = {{1, {1500, 1100}}, {2, {700, 300}}};
+  const auto portalSessions = [&] {
+    std::set<std::string> mine;
+    for (const std::string &path : OpenCastSessions(bus))
+      if (path.find("portal") != path.npos)
+        mine.insert(path);
+    return mine;
+  };
+  for (const auto &c : changes) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    const std::set<std::string> before = portalSessions();
+    ASSERT_EQ(before.size(), 1u);
+    ApplyScale(bus, WaylandSession::kMonitor, c.scale);
+    RemoteDesktop input(d.session.BusAddress(), WaylandSession::kMonitor);
+    ScreenGrabber screen(input.NodeId());
+    input.MovePointer(c.at.x, c.at.y);
+    WindowState w;
+    EXPECT_TRUE(
+        WaitFor([&] { return (w = program.Read()).texts["Label_Coor"] == Coordinates(c.at); }, 20))
+        << "the coordinates read " << w.texts["Label_Coor"] << "\n"
+        << program.Output();
+    SleepMs(250);
+    const Frame f = screen.Fresh();
+    ASSERT_GT(f.width, c.at.x);
+    EXPECT_EQ(program.Read().texts.at("Label1x1"), Hex(f.At(c.at.x, c.at.y)));
+    EXPECT_FALSE(FindShareDialog(f)) << "a dialog came despite the token";
+    // The cast the change ended is closed; the one in its place is the program's new one.
+    const std::set<std::string> after = portalSessions();
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_NE(after, before) << "the change ended no cast: this test shows nothing";
+  }
+  EXPECT_EQ(CountLines(program.Output(), kAsking), 1) << program.Output();
+  EXPECT_TRUE(WhiteLines(program.Output()).empty()) << program.Output();
 }
 
 // --- Sampling, once the screen is shared ----------------------------------------------------
