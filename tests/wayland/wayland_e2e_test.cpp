@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -435,6 +436,57 @@ TEST(WaylandScale, ShownCoordinatesAndSamplesAreTheMonitorsPixelsAtScale2) {
     EXPECT_EQ(w.texts.at("Label5x5"), c.hex5);
     EXPECT_EQ(w.texts.at("Label20x20"), c.hex20);
   }
+}
+
+// --- A stream without pictures -------------------------------------------------------------
+
+// Without WirePlumber the cast's stream is unlinked and its buffers go: no picture, so no
+// position either. The window shows the last position with its own samples or the unknown
+// state, never a live position in white; a gap that lasts is said once, and once WirePlumber
+// is back the samples follow the pointer again.
+TEST(WaylandGap, WithoutWirePlumberNoPositionIsShownWithoutItsPicture) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  Program program(home.Path(), "wireplumber-gone");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  const std::string traced = Coordinates(kTraced), tracedHex = "#C86432";
+  ASSERT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), tracedHex);
+
+  ASSERT_TRUE(d.session.End("wireplumber"));
+  // The labels are read one by one, so a read may straddle two ticks: a state counts when two
+  // reads in a row show it.
+  int unknown = 0;
+  std::vector<std::string> wrong;
+  std::string last;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+  bool moved = false;
+  while (std::chrono::steady_clock::now() < until) {
+    if (!moved && std::chrono::steady_clock::now() > until - std::chrono::milliseconds(2500)) {
+      d.input.MovePointer(kOneRed.x, kOneRed.y); // a move that no picture can show
+      moved = true;
+    }
+    const WindowState w = program.Read();
+    const std::string &at = w.texts.at("Label_Coor"), &hex = w.texts.at("Label1x1");
+    const std::string state = at + " " + hex;
+    if (at == "x=0, y=0" && hex == "#FFFFFF")
+      ++unknown;
+    else if ((at != traced || hex != tracedHex) && state == last)
+      wrong.push_back(state);
+    last = state;
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size()
+                             << " reads showed a position without its samples, first " << wrong[0];
+  EXPECT_GT(unknown, 0) << "the gap never showed";
+  EXPECT_EQ(
+      CountLines(program.Output(), std::string(program_lines::kPrefix) + program_lines::kNoPicture),
+      1)
+      << program.Output();
+
+  d.session.StartWirePlumber();
+  EXPECT_EQ(PointAt(d, program, kOneRed, 20).texts.at("Label5x5"), "#0A0000");
+  EXPECT_TRUE(WhiteLines(program.Output()).empty()) << program.Output();
 }
 
 // --- A display change -----------------------------------------------------------------------

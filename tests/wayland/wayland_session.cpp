@@ -399,6 +399,10 @@ bool WaylandSession::End(const std::string &name) {
   return false;
 }
 
+void WaylandSession::StartWirePlumber() {
+  Spawn("wireplumber", {"wireplumber"});
+}
+
 void WaylandSession::EndTestPortal() {
   while (End("test-portal")) {
   }
