@@ -480,9 +480,21 @@ public:
   }
 
 protected:
+  // mutter 48 at times refuses a new configuration while it still settles the one before
+  // (seen once in a run on Debian 13): asked again a moment later.
   static void ChangeMuttersMonitor() {
-    const MonitorConfig now = ReadMonitorConfig(*bus, WaylandSession::kMonitor);
-    ApplyScale(*bus, WaylandSession::kMonitor, now.scale == 2 ? 1 : 2);
+    for (int attempt = 1;; ++attempt) {
+      try {
+        const MonitorConfig now = ReadMonitorConfig(*bus, WaylandSession::kMonitor);
+        ApplyScale(*bus, WaylandSession::kMonitor, now.scale == 2 ? 1 : 2);
+        return;
+      } catch (const std::exception &e) {
+        if (attempt == 5)
+          throw;
+        std::printf("note: mutter refused a new scale (%s); asking again\n", e.what());
+        SleepMs(300);
+      }
+    }
   }
 
   void SetUp() override {
