@@ -82,10 +82,15 @@ bool FrameStore::ShowsAFrame() const {
 
 std::optional<DesktopPoint> FrameStore::Pointer() const {
   std::lock_guard lock(mutex_);
-  if (!pointer_)
+  if (!pointer_ || !monitors_[pointer_->monitor].frame)
     return std::nullopt;
   const MonitorOrigin &origin = monitors_[pointer_->monitor].origin;
   return DesktopPoint{origin.x + pointer_->pixel.x, origin.y + pointer_->pixel.y};
+}
+
+bool FrameStore::AwaitsPicture() const {
+  std::lock_guard lock(mutex_);
+  return pointer_ && !monitors_[pointer_->monitor].frame;
 }
 
 std::optional<Colour> FrameStore::PixelOf(const Monitor &m, std::int64_t x, std::int64_t y) {

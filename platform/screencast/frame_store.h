@@ -84,8 +84,12 @@ public:
 
   // Whether any monitor shows a frame.
   bool ShowsAFrame() const;
-  // The pointer on the desktop: its monitor's origin plus its stream pixel.
+  // The pointer on the desktop: its monitor's origin plus its stream pixel. None while its
+  // monitor shows no frame (a stream renegotiating, unlinked): a position is shown only with
+  // samples of its own picture.
   std::optional<DesktopPoint> Pointer() const;
+  // Whether a pointer position came whose monitor shows no frame now.
+  bool AwaitsPicture() const;
   // Copies the desktop square at (left, top) into `capture`; pixels that no frame shows keep
   // what the capture held. False when no pixel was copied: always until a pointer position
   // came, since no square is known to be the pointer's. Pixels beside the pointer's monitor

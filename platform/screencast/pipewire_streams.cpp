@@ -95,6 +95,10 @@ struct PipeWireStreams::Stream {
     auto &self = *static_cast<Stream *>(data);
     if (state == PW_STREAM_STATE_STREAMING)
       self.streaming = true;
+    // Paused after streaming: unlinked (the session manager went) or renegotiating. Its last
+    // picture shows no more, so its pointer neither, until frames come again.
+    if (state == PW_STREAM_STATE_PAUSED && self.streaming)
+      self.Release();
     if (state == PW_STREAM_STATE_ERROR)
       self.owner.Ended(std::string("the PipeWire stream failed: ") +
                        (error && error[0] ? error : "no reason given"));
@@ -186,6 +190,7 @@ struct PipeWireStreams::Stream {
       pw_stream_queue_buffer(stream, buffer);
       return;
     }
+    owner.frameSeen_ = true;
     // The store no longer shows the old frame: no tick reads it after the swap.
     if (held)
       pw_stream_queue_buffer(stream, held->buffer);
@@ -198,6 +203,17 @@ struct PipeWireStreams::Stream {
       return;
     owner.store_.Withdraw(monitor, held.get());
     held.reset();
+    if (!owner.ended_ && owner.onGap_)
+      owner.onGap_();
+  }
+
+  // Takes the held frame out of the store and gives its buffer back.
+  void Release() {
+    if (!held)
+      return;
+    pw_buffer *buffer = held->buffer;
+    Forget();
+    pw_stream_queue_buffer(stream, buffer);
   }
 
   static BufferFields FieldsOf(const spa_buffer &buffer) {
@@ -242,8 +258,8 @@ const pw_stream_events kStreamEvents = [] {
 } // namespace
 
 PipeWireStreams::PipeWireStreams(int remoteFd, const std::vector<std::uint32_t> &nodes,
-                                 FrameStore &store, EndCallback onEnded)
-    : store_(store), onEnded_(std::move(onEnded)), nodes_(nodes),
+                                 FrameStore &store, EndCallback onEnded, GapCallback onGap)
+    : store_(store), onEnded_(std::move(onEnded)), onGap_(std::move(onGap)), nodes_(nodes),
       listeners_(std::make_unique<Listeners>()) {
   pw_init(nullptr, nullptr);
   loop_ = pw_thread_loop_new("msw-screencast", nullptr);

@@ -1,6 +1,7 @@
 #include "platform/screencast/screencast_source.h"
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <libportal/portal.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "platform/screencast/monitor_places.h"
 #include "platform/screencast/pipewire_streams.h"
+#include "platform/screencast/randr_watch.h"
 #include "platform/screencast/token_file.h"
 
 namespace platform::screencast {
@@ -31,12 +33,22 @@ constexpr guint kDialogLikelyMs = 2000;
 // Pictures without a pointer position for this long: the pointer is elsewhere, or the stream
 // carries none, and the user is told why the samples stay white.
 constexpr int kPointerAwaitedSeconds = 3;
+constexpr const char *kPortalName = "org.freedesktop.portal.Desktop";
+// A stream without a picture for this long (its session manager gone, say) is told; the short
+// gap of a renegotiated size is not.
+constexpr guint kGapToldSeconds = 2;
+// mutter ends its casts on any new monitor layout, and Xwayland tells of the layout a moment
+// before or after: an end this close to a change is the change's, not the user's.
+constexpr gint64 kChangeNearEndUs = 3 * G_USEC_PER_SEC;
 
 } // namespace
 
 struct ScreencastSource::Worker {
   Worker(FrameStore &store, std::string tokenPath, Reporter report)
       : store(store), tokenPath(std::move(tokenPath)), report(std::move(report)) {}
+  // Opened on the thread that makes the worker, before the GLib thread reads it: Xlib is not
+  // set up for threads, and the program opens its own displays on that thread.
+  RandrWatch monitors;
   ~Worker() {
     if (bus)
       g_object_unref(bus);
@@ -62,6 +74,17 @@ struct ScreencastSource::Worker {
   std::unique_ptr<PipeWireStreams> streams;
   GSource *dialogTimer = nullptr;
   GSource *pointerWatch = nullptr;
+  GSource *gapWatch = nullptr;
+  GSource *monitorWatch = nullptr;
+  gint64 lastChange = -1;      // when the monitors last changed (monotonic µs); -1: never
+  GSource *endTimer = nullptr; // a cast ended: waiting for a monitor change to explain it
+  bool unplacedSaid = false;
+  bool resuming = false; // starting again after a monitor change, with the kept token
+  unsigned cast = 0;     // which cast the streams' news is about
+  guint portalWatch = 0; // the portal's name, until it answers
+  bool awaitingPortal = false;
+  bool noPortalSaid = false;
+  bool gapSaid = false;
   int picturesWithoutPointer = 0; // seconds
   bool tokenSent = false;
   bool asked = false;
@@ -69,14 +92,26 @@ struct ScreencastSource::Worker {
 
   void Run() {
     g_main_context_push_thread_default(context);
+    WatchMonitors();
     Begin();
     g_main_loop_run(loop);
     Close(); // our own closing is no news to the user
+    StopWatchingForPortal();
+    if (monitorWatch) {
+      g_source_destroy(monitorWatch);
+      g_source_unref(monitorWatch);
+    }
     if (responses)
       g_dbus_connection_signal_unsubscribe(bus, responses);
     if (portal)
       g_object_unref(portal);
     g_main_context_pop_thread_default(context);
+  }
+
+  void StopWatchingForPortal() {
+    if (portalWatch)
+      g_dbus_connection_signal_unsubscribe(bus, portalWatch);
+    portalWatch = 0;
   }
 
   // From any thread: the loop ends at its next turn, whether it runs yet or not.
@@ -102,13 +137,42 @@ struct ScreencastSource::Worker {
       Failed(error, kNoPortal);
       return;
     }
+    // A portal may come after us (a login race, on a bus that starts nothing on demand):
+    // watched before it is asked, so that none comes unseen in between.
+    portalWatch = g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        "/org/freedesktop/DBus", kPortalName, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *, const char *, const char *, const char *, const char *,
+           GVariant *parameters, gpointer data) {
+          auto &self = *static_cast<Worker *>(data);
+          const char *name = nullptr, *before = nullptr, *now = nullptr;
+          if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)")))
+            return;
+          g_variant_get(parameters, "(&s&s&s)", &name, &before, &now);
+          if (self.awaitingPortal && now[0]) {
+            self.awaitingPortal = false;
+            self.AskPortal();
+          }
+        },
+        this, nullptr);
+    AskPortal();
+  }
+
+  void AskPortal() {
+    GError *error = nullptr;
     GVariant *reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.freedesktop.portal.ScreenCast", "AvailableCursorModes"),
+        bus, kPortalName, "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties",
+        "Get", g_variant_new("(ss)", "org.freedesktop.portal.ScreenCast", "AvailableCursorModes"),
         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
     if (!reply) {
-      Failed(error, kNoPortal);
+      // Said once; the portal's name getting an owner asks again.
+      if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        if (!noPortalSaid)
+          report(kNoPortal);
+        noPortalSaid = true;
+        awaitingPortal = true;
+      }
+      g_error_free(error);
       return;
     }
     GVariant *value = nullptr;
@@ -122,6 +186,7 @@ struct ScreencastSource::Worker {
       Over(kNoPointer);
       return;
     }
+    StopWatchingForPortal();
 
     std::optional<std::string> token = ReadToken(tokenPath);
     // xdg-desktop-portal issues UUIDs and fails the whole session given anything else.
@@ -175,6 +240,14 @@ struct ScreencastSource::Worker {
     auto &self = *static_cast<Worker *>(data);
     GError *error = nullptr;
     self.session = xdp_portal_create_screencast_session_finish(XDP_PORTAL(source), result, &error);
+    if (!self.session && self.resuming) {
+      // Taken up again only as the user allowed it before: a token refused now asks nothing,
+      // and is not tried again.
+      g_error_free(error);
+      self.CloseLeftSession();
+      self.Over(kEnded);
+      return;
+    }
     if (!self.session && self.tokenSent && !g_cancellable_is_cancelled(self.cancellable)) {
       // A token the portal will not take must not end the cast before it began: ask as if
       // there were none, with the first attempt's session closed.
@@ -225,6 +298,7 @@ struct ScreencastSource::Worker {
     }
     // Closed by the portal or the compositor: the user or the desktop stopped the cast.
     g_signal_connect(self.session, "closed", G_CALLBACK(OnClosed), &self);
+    self.resuming = false;
     // A token serves one start: keep the new one for the next.
     if (char *token = xdp_session_get_restore_token(self.session)) {
       if (!WriteToken(self.tokenPath, token)) {
@@ -238,7 +312,78 @@ struct ScreencastSource::Worker {
     self.Stream();
   }
 
-  static void OnClosed(XdpSession *, gpointer data) { static_cast<Worker *>(data)->Over(kEnded); }
+  static void OnClosed(XdpSession *, gpointer data) { static_cast<Worker *>(data)->CastEnded(); }
+
+  // The monitors' changes, from the X server, for as long as the worker runs.
+  void WatchMonitors() {
+    if (monitors.Fd() < 0)
+      return;
+    monitorWatch = g_unix_fd_source_new(monitors.Fd(), G_IO_IN);
+    g_source_set_callback(monitorWatch,
+                          G_SOURCE_FUNC(+[](gint, GIOCondition, gpointer data) -> gboolean {
+                            auto &self = *static_cast<Worker *>(data);
+                            if (self.monitors.Changed()) {
+                              self.lastChange = g_get_monotonic_time();
+                              if (self.endTimer) {
+                                self.StopEndTimer();
+                                self.Resume();
+                              }
+                            }
+                            return G_SOURCE_CONTINUE;
+                          }),
+                          this, nullptr);
+    g_source_attach(monitorWatch, context);
+  }
+
+  // The compositor or the user ended the cast. mutter ends every cast when the monitors
+  // change: one that served and ended that close to a change is taken up again with the kept
+  // token, which asks nothing, on the new layout. Otherwise the user stopped it (the desktop's
+  // indicator), and it stays ended: consent is the user's. A cast taken up again that ends
+  // before it served is not taken up again, so nothing loops.
+  void CastEnded() {
+    if (over)
+      return;
+    const bool served = streams && streams->FrameSeen();
+    Close();
+    if (!served || monitors.Fd() < 0) {
+      Over(kEnded);
+      return;
+    }
+    if (lastChange >= 0 && g_get_monotonic_time() - lastChange <= kChangeNearEndUs) {
+      Resume();
+      return;
+    }
+    endTimer = g_timeout_source_new(static_cast<guint>(kChangeNearEndUs / 1000));
+    g_source_set_callback(
+        endTimer,
+        [](gpointer data) {
+          auto &self = *static_cast<Worker *>(data);
+          g_source_unref(self.endTimer);
+          self.endTimer = nullptr;
+          self.Over(kEnded);
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(endTimer, context);
+  }
+
+  void StopEndTimer() {
+    if (!endTimer)
+      return;
+    g_source_destroy(endTimer);
+    g_source_unref(endTimer);
+    endTimer = nullptr;
+  }
+
+  void Resume() {
+    std::optional<std::string> token = ReadToken(tokenPath);
+    if (!token || !g_uuid_string_is_valid(token->c_str())) {
+      Over(kEnded);
+      return;
+    }
+    resuming = true;
+    Create(token->c_str());
+  }
 
   void Stream() {
     std::vector<std::uint32_t> nodes;
@@ -275,14 +420,23 @@ struct ScreencastSource::Worker {
     }
     store.Reset(places.origins);
     try {
+      const unsigned thisCast = ++cast;
       streams = std::make_unique<PipeWireStreams>(
-          fd, nodes, store, [this](const std::string &failure) { StreamsEnded(failure); });
+          fd, nodes, store,
+          [this, thisCast](const std::string &failure) { StreamsEnded(thisCast, failure); },
+          [this, thisCast] {
+            Post([thisCast](Worker &self) {
+              if (self.cast == thisCast)
+                self.WatchGap();
+            });
+          });
     } catch (const std::exception &e) {
       Over(std::string(e.what()) + "; samples stay white");
       return;
     }
-    if (places.unplaced)
+    if (places.unplaced && !unplacedSaid)
       report(kNoPositions);
+    unplacedSaid = unplacedSaid || places.unplaced;
     WatchForPointer();
   }
 
@@ -314,26 +468,68 @@ struct ScreencastSource::Worker {
     return G_SOURCE_REMOVE;
   }
 
-  // On PipeWire's thread, which must not destroy its own streams: the GLib thread closes.
-  void StreamsEnded(const std::string &failure) {
-    struct News {
+  // Runs `job` on the GLib thread, from any thread.
+  void Post(std::function<void(Worker &)> job) {
+    struct Job {
       Worker *worker;
-      std::string line;
+      std::function<void(Worker &)> run;
     };
-    auto *news = new News{this, failure.empty() ? std::string(kEnded)
-                                                : "the screen cast failed: " + failure +
-                                                      "; samples stay white"};
     GSource *source = g_idle_source_new();
     g_source_set_callback(
         source,
         [](gpointer data) {
-          const auto &news = *static_cast<News *>(data);
-          news.worker->Over(news.line);
+          auto &job = *static_cast<Job *>(data);
+          job.run(*job.worker);
           return G_SOURCE_REMOVE;
         },
-        news, [](gpointer data) { delete static_cast<News *>(data); });
+        new Job{this, std::move(job)}, [](gpointer data) { delete static_cast<Job *>(data); });
     g_source_attach(source, context);
     g_source_unref(source);
+  }
+
+  // A picture went: if the pointer's monitor is still without one a while later, say so, once
+  // a gap. Looks only while a gap may last, so a cast at rest wakes nobody.
+  void WatchGap() {
+    if (gapWatch || over)
+      return;
+    gapWatch = g_timeout_source_new_seconds(kGapToldSeconds);
+    g_source_set_callback(
+        gapWatch,
+        [](gpointer data) -> gboolean {
+          auto &self = *static_cast<Worker *>(data);
+          if (!self.store.AwaitsPicture()) {
+            self.gapSaid = false;
+            return self.StopGapWatch();
+          }
+          if (!self.gapSaid)
+            self.report(kNoPicture);
+          self.gapSaid = true;
+          return G_SOURCE_CONTINUE;
+        },
+        this, nullptr);
+    g_source_attach(gapWatch, context);
+  }
+
+  gboolean StopGapWatch() {
+    if (gapWatch) {
+      g_source_destroy(gapWatch);
+      g_source_unref(gapWatch);
+      gapWatch = nullptr;
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  // On PipeWire's thread, which must not destroy its own streams: the GLib thread closes.
+  // News of a cast that is over by then (taken up again since) is none.
+  void StreamsEnded(unsigned ofCast, const std::string &failure) {
+    Post([ofCast, failure](Worker &self) {
+      if (self.cast != ofCast || !self.streams)
+        return;
+      if (failure.empty())
+        self.CastEnded();
+      else
+        self.Over("the screen cast failed: " + failure + "; samples stay white");
+    });
   }
 
   // Nothing stays open once the cast cannot serve: every stream, and the portal's session, so
@@ -350,6 +546,9 @@ struct ScreencastSource::Worker {
   void Close() {
     StopDialogTimer();
     StopPointerWatch();
+    StopGapWatch();
+    StopEndTimer();
+    gapSaid = false;
     store.Clear();
     streams.reset();
     if (session) {

@@ -29,6 +29,8 @@ inline constexpr const char *kNoPointerData =
     "the screen cast carries no pointer position; samples stay white";
 inline constexpr const char *kPointerElsewhere =
     "the pointer is on no shared monitor; samples stay white until it is";
+inline constexpr const char *kNoPicture =
+    "the screen cast sends no picture for now; samples stay white until it does";
 inline constexpr const char *kNoPositions =
     "the screen-cast portal gives no monitor positions; coordinates are per monitor";
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) break it
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "dbus_call.h"
+#include "display_config.h"
 #include "program_lines.h"
 #include "tests/support/file_text.h"
 #include "tests/support/program_under_test.h"
@@ -49,6 +52,20 @@ constexpr int kStillMs = 2500, kCountedMs = 1500;
 // "Within two ticks", with room for a loaded machine.
 constexpr double kTicksSeconds = 0.6;
 
+// The stream's frames at a new size, agreed anew; the first of them `lateMs` late.
+struct Resize {
+  int width, height, lateMs;
+};
+
+// The monitors change: mutter's own (a real new scale, so that Xwayland tells of it) and the
+// test portal's, whose compositor ends the cast and casts `monitors` from then on. Then `move`
+// must show: the cast was taken up again.
+struct Relayout {
+  std::vector<std::string> monitors; // MONITOR specs
+  bool changeFirst;                  // mutter's change before the cast ends, else after
+  Move move;
+};
+
 struct Row {
   const char *name;
   std::vector<std::string> portal; // the test portal's scenario
@@ -63,6 +80,13 @@ struct Row {
   int pointerOnlyAfter = -1;    // buffers carry the pointer alone once this move showed
   const char *hex20 = nullptr;  // expected Label20x20, where the square's edge matters
   const char *lineOr = nullptr; // the line another PipeWire release says instead
+  // After the moves, monitor 0's stream renegotiates its size, each time: meanwhile the window
+  // shows the last position with its own samples, or the unknown state, never one without
+  // the other.
+  std::vector<Resize> resizes = {};
+  bool portalLate = false; // the program starts before the portal, which comes once it said so
+  std::vector<Relayout> relayouts = {}; // after the moves, in turn
+  bool userStop = false; // after the moves, the user stops sharing at the desktop's indicator
 };
 
 // gtest names a row by its name, not its bytes.
@@ -263,6 +287,109 @@ const std::vector<Row> &Rows() {
        false},
       // The compositor ends one of two streams: all of it closes.
       {"stream-ends", kTwoPlaced, {{0, 100, 200}}, "x=100, y=200", "#64C840", kEnded, false, 1},
+      // A monitor whose size changes: the stream's buffers are taken back and new ones come,
+      // the first picture late or at once.
+      {.name = "renegotiated-size",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=100, y=200",
+       .hex1 = "#64C840",
+       .line = nullptr,
+       .sessionOpen = true,
+       .resizes = {{1280, 800, 700},
+                   {1024, 768, 700},
+                   {1280, 800, 0},
+                   {1024, 768, 0},
+                   {1280, 800, 0},
+                   {1024, 768, 0}}},
+      // A picture that stays away (as while WirePlumber is gone): said once.
+      {.name = "renegotiated-size-long-gap",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=100, y=200",
+       .hex1 = "#64C840",
+       .line = kNoPicture,
+       .sessionOpen = true,
+       .resizes = {{1280, 800, 3500}}},
+      // Started before the desktop's portal (a login race on a bus that starts nothing on
+      // demand): said once, then the portal that comes is used.
+      {.name = "portal-comes-later",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=100, y=200",
+       .hex1 = "#64C840",
+       .line = kNoPortal,
+       .sessionOpen = true,
+       .portalLate = true},
+      // The monitors change and the compositor ends the cast: taken up again with the kept
+      // token, on the new layout. A new mode: the picture's size changes.
+      {.name = "mode-change-taken-up-again",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=1200, y=700",
+       .hex1 = "#B0BC40",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 2,
+       .relayouts = {{{"frame=1280x800:pos=0x0:size=1280x800"},
+                      false,
+                      {0, 1200, 700, "x=1200, y=700"}}}},
+      {.name = "scale-change-taken-up-again",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=1500, y=300",
+       .hex1 = "#DC2C40",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 2,
+       .relayouts = {{{"frame=2048x1536:pos=0x0:size=1024x768"},
+                      true,
+                      {0, 1500, 300, "x=1500, y=300"}}}},
+      // The second monitor goes below the first.
+      {.name = "monitor-moved-taken-up-again",
+       .portal = kTwoPlaced,
+       .moves = {{1, 100, 200, "x=1124, y=200"}},
+       .coordinates = "x=100, y=968",
+       .hex1 = "#64C880",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 2,
+       .relayouts = {{{"frame=1024x768:pos=0x0:size=1024x768",
+                       "frame=1024x768:pos=0x768:size=1024x768"},
+                      false,
+                      {1, 100, 200, "x=100, y=968"}}}},
+      {.name = "monitor-removed-and-added-back",
+       .portal = kTwoPlaced,
+       .moves = {{1, 100, 200, "x=1124, y=200"}},
+       .coordinates = "x=1074, y=60",
+       .hex1 = "#323C80",
+       .line = nullptr,
+       .sessionOpen = true,
+       .created = 3,
+       .relayouts =
+           {{{"frame=1024x768:pos=0x0:size=1024x768"}, true, {0, 300, 400, "x=300, y=400"}},
+            {{"frame=1024x768:pos=0x0:size=1024x768", "frame=1024x768:pos=1024x0:size=1024x768"},
+             false,
+             {1, 50, 60, "x=1074, y=60"}}}},
+      // The user ends the sharing, the monitors as they were: it stays ended.
+      {.name = "user-stop-stays-ended",
+       .portal = {"--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=0, y=0",
+       .hex1 = kWhite,
+       .line = kEnded,
+       .sessionOpen = false,
+       .userStop = true},
+      // Taken up again, the portal will not take the kept token: no dialog, not tried again.
+      {.name = "token-refused-after-a-change",
+       .portal = {"--token", "rejected", "--monitor", "frame=1024x768:pos=0x0:size=1024x768"},
+       .moves = {{0, 100, 200, "x=100, y=200"}},
+       .coordinates = "x=0, y=0",
+       .hex1 = kWhite,
+       .line = kEnded,
+       .sessionOpen = false,
+       .created = 2,
+       .relayouts = {{{"frame=1280x800:pos=0x0:size=1280x800"}, false, {0, 1200, 700}}}},
       // A kept token the portal will not take: asked again without it, and the session its
       // first attempt made is closed, not left open beside the new one.
       {"token-rejected",
@@ -308,6 +435,24 @@ std::uint32_t StateValue(BusConnection &bus, const char *key) {
   return value;
 }
 
+std::string StateText(BusConnection &bus, const char *key) {
+  const VariantPtr reply =
+      bus.Call("org.freedesktop.portal.Desktop", "/test", kControl, "State", nullptr, "(a{sv})");
+  GVariant *state = g_variant_get_child_value(reply.get(), 0);
+  const char *value = "";
+  g_variant_lookup(state, key, "&s", &value);
+  std::string text = value;
+  g_variant_unref(state);
+  return text;
+}
+
+// The restore token the test portal gives with its n-th start.
+std::string TokenOfStart(unsigned n) {
+  char token[37];
+  std::snprintf(token, sizeof token, "7e57c0de-0000-4000-8000-%012u", n);
+  return token;
+}
+
 const char *Env(const char *name) {
   const char *v = std::getenv(name);
   return v && *v ? v : nullptr;
@@ -322,7 +467,10 @@ public:
     if (!exe || !portal || !std::filesystem::exists(exe))
       return;
     home = std::make_unique<TempDir>("msw-wl-home");
-    session = std::make_unique<WaylandSession>(home->Path(), false);
+    // A monitor whose scale can change (1 or 2): mutter's layout changes for real, and
+    // Xwayland tells of it, when a row changes the test portal's monitors.
+    session = std::make_unique<WaylandSession>(home->Path(), false, 2 * WaylandSession::kWidth,
+                                               2 * WaylandSession::kHeight, 2);
     bus = std::make_unique<BusConnection>(session->BusAddress());
   }
   static void TearDownTestSuite() {
@@ -332,6 +480,23 @@ public:
   }
 
 protected:
+  // mutter 48 at times refuses a new configuration while it still settles the one before
+  // (seen once in a run on Debian 13): asked again a moment later.
+  static void ChangeMuttersMonitor() {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        const MonitorConfig now = ReadMonitorConfig(*bus, WaylandSession::kMonitor);
+        ApplyScale(*bus, WaylandSession::kMonitor, now.scale == 2 ? 1 : 2);
+        return;
+      } catch (const std::exception &e) {
+        if (attempt == 5)
+          throw;
+        std::printf("note: mutter refused a new scale (%s); asking again\n", e.what());
+        SleepMs(300);
+      }
+    }
+  }
+
   void SetUp() override {
     if (!session)
       GTEST_SKIP() << "MSW_LINUX_EXE or MSW_TEST_PORTAL names no program";
@@ -354,7 +519,10 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
   {
     std::vector<std::string> argv = {portal};
     argv.insert(argv.end(), row.portal.begin(), row.portal.end());
-    session->StartTestPortal(argv);
+    if (row.portalLate)
+      session->EndTestPortal();
+    else
+      session->StartTestPortal(argv);
     const std::filesystem::path token = home->Path() / ".local/state/mSwatchet/screencast-token";
     std::filesystem::remove(token);
     if (row.token) {
@@ -383,6 +551,11 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       return n;
     };
 
+    if (row.portalLate) {
+      ASSERT_TRUE(WaitFor([&] { return said() > 0; }, 20)) << ReadAll(log);
+      SleepMs(1000); // the program waits for a portal, not for a moment after its start
+      session->StartTestPortal(argv);
+    }
     for (std::size_t i = 0; i < row.moves.size(); ++i) {
       const Move &m = row.moves[i];
       if (m.afterRest) {
@@ -404,8 +577,34 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       if (static_cast<int>(i) == row.pointerOnlyAfter)
         bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "PointerOnly", nullptr);
     }
+    for (std::size_t i = 0; i < row.relayouts.size(); ++i) {
+      const Relayout &r = row.relayouts[i];
+      if (r.changeFirst)
+        ChangeMuttersMonitor();
+      std::vector<const char *> specs;
+      for (const std::string &m : r.monitors)
+        specs.push_back(m.c_str());
+      specs.push_back(nullptr);
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Relayout",
+                g_variant_new("(^as)", specs.data()));
+      if (!r.changeFirst) {
+        SleepMs(300); // as Xwayland may hear of it later than the cast ends
+        ChangeMuttersMonitor();
+      }
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Point",
+                g_variant_new("(iii)", r.move.monitor, r.move.x, r.move.y));
+      if (r.move.shows) {
+        EXPECT_TRUE(WaitFor([&] { return read().texts["Label_Coor"] == r.move.shows; }, 20))
+            << "relayout " << i << " never showed " << r.move.shows << "\n"
+            << ReadAll(log);
+        // Taken up again with the token the start before gave.
+        EXPECT_EQ(StateText(*bus, "restore_token"), TokenOfStart(i + 1));
+      }
+    }
+    if (row.userStop)
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "StopSharing", nullptr);
     // Wide of the 15 s a stream waits for a format, on a loaded machine.
-    if (row.line && row.endStream < 0) {
+    if (row.line && row.endStream < 0 && row.resizes.empty()) {
       EXPECT_TRUE(WaitFor([&] { return said() > 0; }, 60)) << ReadAll(log);
     }
     WindowState w;
@@ -427,6 +626,43 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       EXPECT_EQ(w.texts["Label20x20"], row.hex20);
     }
 
+    for (std::size_t i = 0; i < row.resizes.size(); ++i) {
+      const Resize &r = row.resizes[i];
+      bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Resize",
+                g_variant_new("(iiii)", 0, r.width, r.height, r.lateMs));
+      // Read as often as the window can be read, through the gap and past it. The labels are
+      // read one by one, so a read may straddle two ticks: a state counts when two reads in a
+      // row show it (each tick's state lasts a tick, many reads).
+      int unknown = 0;
+      std::vector<std::string> wrong;
+      std::string last;
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(r.lateMs + 500);
+      while (std::chrono::steady_clock::now() < until) {
+        w = read();
+        const std::string &at = w.texts["Label_Coor"], &hex = w.texts["Label1x1"];
+        const std::string state = at + " " + hex;
+        if (at == "x=0, y=0" && hex == kWhite)
+          ++unknown;
+        else if ((at != row.coordinates || hex != row.hex1) && state == last)
+          wrong.push_back(state);
+        last = state;
+      }
+      EXPECT_TRUE(wrong.empty()) << "resize " << i << ": " << wrong.size()
+                                 << " reads showed a position without its samples, first "
+                                 << wrong[0];
+      if (r.lateMs > 0) {
+        EXPECT_GT(unknown, 0) << "resize " << i << ": the gap never showed";
+      }
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            w = read();
+            return w.texts["Label_Coor"] == row.coordinates && w.texts["Label1x1"] == row.hex1;
+          },
+          10))
+          << "resize " << i << ": shown " << w.texts["Label_Coor"] << " " << w.texts["Label1x1"];
+    }
+
     if (row.endStream >= 0) {
       bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "EndStream",
                 g_variant_new("(i)", row.endStream));
@@ -443,6 +679,9 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
         << StateValue(*bus, "open") << " portal sessions open, created "
         << StateValue(*bus, "created") << ", closed " << StateValue(*bus, "closed");
 
+    if (!row.relayouts.empty()) {
+      EXPECT_EQ(StateText(*bus, "restore_token"), TokenOfStart(row.created - 1));
+    }
     EXPECT_TRUE(program->Running()) << ReadAll(log);
     // Said once, and nothing else.
     const auto all = lines();

@@ -16,6 +16,8 @@ Pair ParsePair(const std::string &text, const std::string &what) {
   return p;
 }
 
+} // namespace
+
 MonitorSetup ParseMonitor(const std::string &text) {
   MonitorSetup m;
   std::istringstream fields(text);
@@ -52,8 +54,6 @@ MonitorSetup ParseMonitor(const std::string &text) {
     throw std::invalid_argument("a monitor needs frame=WxH: " + text);
   return m;
 }
-
-} // namespace
 
 Scenario ParseScenario(const std::vector<std::string> &args) {
   Scenario s;

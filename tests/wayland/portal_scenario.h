@@ -57,7 +57,8 @@ struct Scenario {
   std::vector<MonitorSetup> monitors;
 };
 
-// Throws std::invalid_argument with what it could not read.
+// Throw std::invalid_argument with what they could not read.
 Scenario ParseScenario(const std::vector<std::string> &args);
+MonitorSetup ParseMonitor(const std::string &text); // one MONITOR
 
 } // namespace test_portal

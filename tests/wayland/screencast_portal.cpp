@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace test_portal {
 
@@ -59,6 +60,12 @@ constexpr const char *kControlXml = R"(<node>
       <arg type='i' direction='in'/><arg type='i' direction='in'/><arg type='i' direction='in'/>
     </method>
     <method name='EndStream'><arg type='i' direction='in'/></method>
+    <method name='Resize'>
+      <arg type='i' direction='in'/><arg type='i' direction='in'/><arg type='i' direction='in'/>
+      <arg type='i' direction='in'/>
+    </method>
+    <method name='Relayout'><arg type='as' direction='in'/></method>
+    <method name='StopSharing'/>
     <method name='PointerOnly'/>
     <method name='State'><arg type='a{sv}' direction='out'/></method>
   </interface>
@@ -112,8 +119,8 @@ ScreencastPortal::ScreencastPortal(GDBusConnection *bus, const Scenario &scenari
 }
 
 ScreencastPortal::~ScreencastPortal() {
-  for (const auto &[path, id] : sessions_)
-    g_dbus_connection_unregister_object(bus_, id);
+  for (const auto &[path, session] : sessions_)
+    g_dbus_connection_unregister_object(bus_, session.registration);
   g_dbus_connection_unregister_object(bus_, controlId_);
   g_dbus_connection_unregister_object(bus_, portalId_);
   g_dbus_node_info_unref(controlInfo_);
@@ -178,6 +185,34 @@ void ScreencastPortal::OnCall(GDBusConnection *, const char *sender, const char 
     g_variant_get(parameters, "(i)", &monitor);
     self.producer_.End(monitor);
     g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "Resize") {
+    gint32 monitor = 0, width = 0, height = 0, lateMs = 0;
+    g_variant_get(parameters, "(iiii)", &monitor, &width, &height, &lateMs);
+    self.producer_.Resize(monitor, width, height, lateMs);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "Relayout") {
+    std::vector<MonitorSetup> monitors;
+    GVariantIter *specs = nullptr;
+    g_variant_get(parameters, "(as)", &specs);
+    const char *spec = nullptr;
+    try {
+      while (g_variant_iter_next(specs, "&s", &spec))
+        monitors.push_back(ParseMonitor(spec));
+    } catch (const std::exception &e) {
+      g_variant_iter_free(specs);
+      g_dbus_method_invocation_return_dbus_error(
+          invocation, "org.freedesktop.DBus.Error.InvalidArgs", e.what());
+      return;
+    }
+    g_variant_iter_free(specs);
+    self.producer_.Replace(monitors);
+    self.EndSessions();
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "StopSharing") {
+    for (int i = 0; i < static_cast<int>(self.producer_.Nodes().size()); ++i)
+      self.producer_.End(i);
+    self.EndSessions();
+    g_dbus_method_invocation_return_value(invocation, nullptr);
   } else if (m == "PointerOnly") {
     self.producer_.StartPointerOnly();
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -210,7 +245,7 @@ void ScreencastPortal::CreateSession(const char *sender, GVariant *options,
                                                "cannot export the session");
     return;
   }
-  sessions_[session] = id;
+  sessions_[session] = {id, sender};
   ++created_;
   GVariantBuilder results;
   g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
@@ -225,7 +260,7 @@ GVariant *ScreencastPortal::Streams() const {
   g_variant_builder_init(&streams, G_VARIANT_TYPE("a(ua{sv})"));
   const auto &nodes = producer_.Nodes();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const MonitorSetup &m = scenario_.monitors[i];
+    const MonitorSetup &m = producer_.Monitors()[i];
     GVariantBuilder props;
     g_variant_builder_init(&props, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&props, "{sv}", "source_type", g_variant_new_uint32(1));
@@ -256,8 +291,10 @@ void ScreencastPortal::Start(const char *sender, const char *session, GVariant *
   g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&results, "{sv}", "streams", Streams());
   g_variant_builder_add(&results, "{sv}", "persist_mode", g_variant_new_uint32(persistMode_));
-  const std::string token = "test-token-" + std::to_string(started_);
-  g_variant_builder_add(&results, "{sv}", "restore_token", g_variant_new_string(token.c_str()));
+  // Shaped as xdg-desktop-portal's, which clients check.
+  char token[37];
+  std::snprintf(token, sizeof token, "7e57c0de-0000-4000-8000-%012u", started_);
+  g_variant_builder_add(&results, "{sv}", "restore_token", g_variant_new_string(token));
   Respond(sender, options, g_variant_builder_end(&results));
 }
 
@@ -285,10 +322,21 @@ void ScreencastPortal::CloseSession(const std::string &path, GDBusMethodInvocati
   const auto found = sessions_.find(path);
   if (found != sessions_.end()) {
     ++closed_;
-    g_dbus_connection_unregister_object(bus_, found->second);
+    g_dbus_connection_unregister_object(bus_, found->second.registration);
     sessions_.erase(found);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+void ScreencastPortal::EndSessions() {
+  for (const auto &[path, session] : sessions_) {
+    g_dbus_connection_emit_signal(
+        bus_, session.owner.c_str(), path.c_str(), "org.freedesktop.portal.Session", "Closed",
+        g_variant_new("(@a{sv})", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+        nullptr);
+    g_dbus_connection_unregister_object(bus_, session.registration);
+  }
+  sessions_.clear();
 }
 
 GVariant *ScreencastPortal::State() const {

@@ -6,6 +6,14 @@
 //   object /test, interface test.msw.ScreenCastDouble:
 //     Point(i monitor, i x, i y)   the pointer at that stream pixel (monitor -1: off all)
 //     EndStream(i monitor)         the compositor ends that stream
+//     Resize(i monitor, i width, i height, i late_ms)
+//                                  that stream's frames at a new size, agreed anew, the
+//                                  first of them late_ms late
+//     Relayout(as monitors)        the monitors changed (MONITOR as on the command line): the
+//                                  compositor ends every stream and closes every session,
+//                                  and the next Start casts the new ones
+//     StopSharing()                the user stops sharing at the desktop's indicator: every
+//                                  stream ends and every session closes
 //     PointerOnly()                buffers carry the pointer alone from now on (as the
 //                                  scenario's --pointer-only says)
 //     State() -> a{sv}             created, started, closed (by the client), open (u);
@@ -49,7 +57,14 @@ private:
   StreamProducer &producer_;
   GDBusNodeInfo *portalInfo_, *sessionInfo_, *controlInfo_;
   guint portalId_ = 0, controlId_ = 0;
-  std::map<std::string, guint> sessions_; // open ones: path -> registration
+  // The compositor ends the cast: every session is closed, as its Closed signal tells.
+  void EndSessions();
+
+  struct Session {
+    guint registration;
+    std::string owner; // the client's unique name
+  };
+  std::map<std::string, Session> sessions_; // open ones, by path
   unsigned created_ = 0, started_ = 0, closed_ = 0;
   std::uint32_t cursorMode_ = 0, persistMode_ = 0;
   std::string restoreToken_;

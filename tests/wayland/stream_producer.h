@@ -26,9 +26,17 @@ public:
   StreamProducer(const StreamProducer &) = delete;
   StreamProducer &operator=(const StreamProducer &) = delete;
 
+  // The streams of now, and the monitors they show.
   const std::vector<std::uint32_t> &Nodes() const { return nodes_; }
+  const std::vector<MonitorSetup> &Monitors() const { return monitors_; }
+  // Ends every stream and starts streams of `monitors` in their place, as a compositor whose
+  // monitors changed; throws if they get no nodes.
+  void Replace(const std::vector<MonitorSetup> &monitors);
   // The pointer at stream pixel (x, y) of `monitor`; a monitor out of range puts it off all.
   void Point(int monitor, int x, int y);
+  // Frames of width x height from now on, agreed anew with the consumer, as a compositor whose
+  // monitor changed size; no frame at all for `lateMs` first.
+  void Resize(int monitor, int width, int height, int lateMs);
   // Removes a stream's node, as a compositor that ends the cast.
   void End(int monitor);
   // From now on, buffers carry the pointer alone, as the scenario's desktop sends them.
@@ -42,7 +50,7 @@ public:
   Pointer CurrentPointer() const;
 
 private:
-  bool Connect(); // the streams, until each has its node
+  bool Connect(); // the streams of monitors_, until each has its node; with the loop locked
   void Teardown() noexcept;
 
   const Scenario scenario_;
@@ -52,6 +60,7 @@ private:
   spa_source *timer_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::uint32_t> nodes_;
+  std::vector<MonitorSetup> monitors_;
   mutable std::mutex mutex_;
   Pointer pointer_;
   std::atomic<bool> pointerOnly_{false};

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "cast_sessions.h"
+#include "display_config.h"
 #include "program_lines.h"
 #include "remote_desktop.h"
 #include "rootful_xwayland.h"
@@ -434,6 +436,113 @@ TEST(WaylandScale, ShownCoordinatesAndSamplesAreTheMonitorsPixelsAtScale2) {
     EXPECT_EQ(w.texts.at("Label5x5"), c.hex5);
     EXPECT_EQ(w.texts.at("Label20x20"), c.hex20);
   }
+}
+
+// --- A stream without pictures -------------------------------------------------------------
+
+// Without WirePlumber the cast's stream is unlinked and its buffers go: no picture, so no
+// position either. The window shows the last position with its own samples or the unknown
+// state, never a live position in white; a gap that lasts is said once, and once WirePlumber
+// is back the samples follow the pointer again.
+TEST(WaylandGap, WithoutWirePlumberNoPositionIsShownWithoutItsPicture) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path());
+  Program program(home.Path(), "wireplumber-gone");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  const std::string traced = Coordinates(kTraced), tracedHex = "#C86432";
+  ASSERT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"), tracedHex);
+
+  ASSERT_TRUE(d.session.End("wireplumber"));
+  // The labels are read one by one, so a read may straddle two ticks: a state counts when two
+  // reads in a row show it.
+  int unknown = 0;
+  std::vector<std::string> wrong;
+  std::string last;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+  bool moved = false;
+  while (std::chrono::steady_clock::now() < until) {
+    if (!moved && std::chrono::steady_clock::now() > until - std::chrono::milliseconds(2500)) {
+      d.input.MovePointer(kOneRed.x, kOneRed.y); // a move that no picture can show
+      moved = true;
+    }
+    const WindowState w = program.Read();
+    const std::string &at = w.texts.at("Label_Coor"), &hex = w.texts.at("Label1x1");
+    const std::string state = at + " " + hex;
+    if (at == "x=0, y=0" && hex == "#FFFFFF")
+      ++unknown;
+    else if ((at != traced || hex != tracedHex) && state == last)
+      wrong.push_back(state);
+    last = state;
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size()
+                             << " reads showed a position without its samples, first " << wrong[0];
+  EXPECT_GT(unknown, 0) << "the gap never showed";
+  EXPECT_EQ(
+      CountLines(program.Output(), std::string(program_lines::kPrefix) + program_lines::kNoPicture),
+      1)
+      << program.Output();
+
+  d.session.StartWirePlumber();
+  EXPECT_EQ(PointAt(d, program, kOneRed, 20).texts.at("Label5x5"), "#0A0000");
+  EXPECT_TRUE(WhiteLines(program.Output()).empty()) << program.Output();
+}
+
+// --- A display change -----------------------------------------------------------------------
+
+// mutter ends every cast when the monitors change. A cast that ends with a change is taken up
+// again with the kept token, without a dialog, and samples the new layout: here the monitor's
+// scale, 2 to 1 and back (the one change a single headless virtual monitor can make). The
+// test's own hands and eyes end with the change too, and are made anew.
+TEST(WaylandDisplayChange, AScaleChangeIsTakenUpAgainWithoutADialog) {
+  if (SkipWithoutProgram())
+    GTEST_SKIP() << "MSW_LINUX_EXE names no program";
+  TempDir home("msw-wl-home");
+  Desktop d(home.Path(), true, 2);
+  Program program(home.Path(), "display-change");
+  ASSERT_TRUE(Answer(d, true)) << "no dialog to answer";
+  EXPECT_EQ(PointAt(d, program, kTraced, 20).texts.at("Label1x1"),
+            Hex(d.picture[kTraced.y * 2 * WaylandSession::kWidth + kTraced.x]));
+  BusConnection bus(d.session.BusAddress());
+  const struct {
+    double scale;
+    Point at; // in the monitor's pixels, which the cast's pictures and pointer use
+  } changes[] = {{1, {1500, 1100}}, {2, {700, 300}}};
+  const auto portalSessions = [&] {
+    std::set<std::string> mine;
+    for (const std::string &path : OpenCastSessions(bus))
+      if (path.find("portal") != path.npos)
+        mine.insert(path);
+    return mine;
+  };
+  for (const auto &c : changes) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    const std::set<std::string> before = portalSessions();
+    ASSERT_EQ(before.size(), 1u);
+    ApplyScale(bus, WaylandSession::kMonitor, c.scale);
+    RemoteDesktop input(d.session.BusAddress(), WaylandSession::kMonitor);
+    ScreenGrabber screen(input.NodeId());
+    input.MovePointer(c.at.x, c.at.y);
+    WindowState w;
+    EXPECT_TRUE(
+        WaitFor([&] { return (w = program.Read()).texts["Label_Coor"] == Coordinates(c.at); }, 20))
+        << "the coordinates read " << w.texts["Label_Coor"] << "\n"
+        << program.Output();
+    SleepMs(250);
+    const Frame f = screen.Fresh();
+    ASSERT_GT(f.width, c.at.x);
+    EXPECT_EQ(program.Read().texts.at("Label1x1"), Hex(f.At(c.at.x, c.at.y)));
+    EXPECT_FALSE(FindShareDialog(f)) << "a dialog came despite the token";
+    // mutter 43 ends the cast: the one in its place is the program's new one, the old one
+    // closed. A mutter that keeps its casts through a new layout keeps the old one.
+    const std::set<std::string> after = portalSessions();
+    EXPECT_EQ(after.size(), 1u);
+    if (after == before)
+      std::printf("note: scale %g kept the cast (%s)\n", c.scale, before.begin()->c_str());
+  }
+  EXPECT_EQ(CountLines(program.Output(), kAsking), 1) << program.Output();
+  EXPECT_TRUE(WhiteLines(program.Output()).empty()) << program.Output();
 }
 
 // --- Sampling, once the screen is shared ----------------------------------------------------

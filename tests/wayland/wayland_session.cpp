@@ -399,9 +399,17 @@ bool WaylandSession::End(const std::string &name) {
   return false;
 }
 
-void WaylandSession::StartTestPortal(const std::vector<std::string> &argv) {
+void WaylandSession::StartWirePlumber() {
+  Spawn("wireplumber", {"wireplumber"});
+}
+
+void WaylandSession::EndTestPortal() {
   while (End("test-portal")) {
   }
+}
+
+void WaylandSession::StartTestPortal(const std::vector<std::string> &argv) {
+  EndTestPortal();
   Spawn("test-portal", argv);
   WaitForName("org.freedesktop.portal.Desktop", daemons_.back());
 }

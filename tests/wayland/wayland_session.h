@@ -50,10 +50,14 @@ public:
   // Ends one of the session's processes before the rest, as a crash or a logout would;
   // false if there is none of that name still running.
   bool End(const std::string &name);
+  // Starts WirePlumber again after End("wireplumber"), as a user who restarts it.
+  void StartWirePlumber();
   // For a session made without the desktop portal: starts `argv` (a test portal, by path) in
   // its place and waits until it owns org.freedesktop.portal.Desktop; a test portal started
   // before is ended first.
   void StartTestPortal(const std::vector<std::string> &argv);
+  // Ends the test portals started before, leaving the session without a portal.
+  void EndTestPortal();
 
 private:
   struct Daemon {

@@ -117,6 +117,48 @@ TEST(FrameStore, PointerIsInDesktopCoordinatesAndForgottenOnReset) {
   EXPECT_FALSE(store.Copy(capture, 0, 0));
 }
 
+// A stream whose buffers are taken back (renegotiating its size, unlinked) shows nothing: the
+// pointer's position is not shown without its picture, while a gap beside it changes nothing.
+TEST(FrameStore, NoPointerWhileItsMonitorShowsNoFrame) {
+  FrameStore store;
+  store.Reset({{0, 0, true, 4, 3}, {4, 1, true, 2, 2}});
+  store.StorePointer(0, 1, 1); // a pointer before the first frame
+  EXPECT_FALSE(store.Pointer());
+  EXPECT_TRUE(store.AwaitsPicture());
+  auto left = Held(4, 3, kBgrx, Left), right = Held(2, 2, kRgbx, Right);
+  store.StoreFrame(0, left);
+  store.StoreFrame(1, right);
+  ASSERT_TRUE(store.Pointer());
+  EXPECT_FALSE(store.AwaitsPicture());
+
+  const struct {
+    const char *what;
+    std::size_t withdrawn, pointed;
+    bool shown;
+  } cases[] = {
+      {"the pointer's monitor", 0, 0, false},
+      {"another monitor", 1, 0, true},
+      {"the pointer's other monitor", 1, 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    store.StoreFrame(0, left);
+    store.StoreFrame(1, right);
+    store.StorePointer(c.pointed, 1, 1);
+    store.Withdraw(c.withdrawn, c.withdrawn == 0 ? left.get() : right.get());
+    EXPECT_EQ(store.Pointer().has_value(), c.shown);
+    EXPECT_EQ(store.AwaitsPicture(), !c.shown);
+    CaptureBuffer capture(1);
+    const auto at = store.Pointer().value_or(DesktopPoint{c.pointed == 0 ? 1 : 5, 2});
+    EXPECT_EQ(store.Copy(capture, at.x, at.y), c.shown);
+  }
+  // The next frame brings the position back, where the stream last had it.
+  store.StoreFrame(1, right);
+  ASSERT_TRUE(store.Pointer());
+  EXPECT_EQ(store.Pointer()->x, 5);
+  EXPECT_EQ(store.Pointer()->y, 2);
+}
+
 TEST(FrameStore, IgnoresFramesItCannotRead) {
   FrameStore store;
   store.Reset({{0, 0}});
@@ -287,6 +329,8 @@ TEST(FrameStore, ReadsThePointersMonitorAndOthersOnlyInTheDesktopsOwnPixels) {
 TEST(FrameStore, PointerIsItsMonitorsOriginPlusItsStreamPixel) {
   FrameStore store;
   store.Reset({{100, 50}, {-30, 0, false}});
+  store.StoreFrame(0, Held(8, 8, kBgrx, Red));
+  store.StoreFrame(1, Held(8, 8, kBgrx, Blue));
   store.StorePointer(0, 3, 4);
   EXPECT_EQ(store.Pointer()->x, 103);
   EXPECT_EQ(store.Pointer()->y, 54);
