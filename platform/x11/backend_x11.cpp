@@ -38,7 +38,7 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
     castWatch_ = std::make_unique<CastWatch>(screencast_->Store(), session_.loop, session_.pacer);
   } else if (connection.ColourMapped()) {
     // A store into the colormap changes the screen and sends no report: every tick reads it.
-    // Nothing watches for reports, then, nor asks ahead, which goes only with them.
+    // Nothing watches for reports, then, and nothing is asked ahead.
   } else {
     watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
     shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
@@ -90,7 +90,7 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
   ScreenWatch *watch = TrustedWatch();
   // Asked ahead, and answered at this tick's time.
   std::shared_ptr<PointerFlight> flight =
-      watch && ahead_ && session_.pacer.OnAnswer() ? ahead_->Take() : nullptr;
+      ahead_ && session_.pacer.OnAnswer() ? ahead_->Take() : nullptr;
   if (!flight) {
     Square guess = guess_;
     if (watch) {
@@ -120,14 +120,17 @@ bool X11Backend::PixelsLikely(const ScreenWatch &watch) const {
 }
 
 bool X11Backend::SendAhead(Millis due, Millis now) {
-  ScreenWatch *watch = TrustedWatch();
-  if (!watch || !ahead_)
+  if (!ahead_)
     return false;
   Square guess = guess_;
-  if (!PixelsLikely(*watch))
-    guess = {};
-  else if (watch->Rearms(guess, session_.pacer.Moving()))
-    return false; // the re-arm goes before the read on one connection: that tick asks itself
+  // Untrusted (a compositing manager paints), every tick reads its square and nothing is
+  // re-armed: the questions go ahead as they are.
+  if (ScreenWatch *watch = TrustedWatch()) {
+    if (!PixelsLikely(*watch))
+      guess = {};
+    else if (watch->Rearms(guess, session_.pacer.Moving()))
+      return false; // the re-arm goes before the read on one connection: that tick asks itself
+  }
   return ahead_->Send(guess, std::max<Millis>(due - now, 0), session_.screenSize.Width(),
                       session_.screenSize.Height());
 }

@@ -38,9 +38,9 @@ void TickPacer::TickEnded(TimerQueue::Id id, Millis now) {
     ahead_->DropAhead();
   switch (rule_.AfterTick(looked_, changed_, trusted, now)) {
   case NextTick::OnGrid:
-    // As the queue scheduled it; where drawing is reported, asked ahead for that time.
-    if (trusted)
-      SendAhead(id, now);
+    // As the queue scheduled it, asked ahead for that time: that needs no report of drawing,
+    // so it holds under a compositing manager too.
+    SendAhead(id, now);
     break;
   case NextTick::OnEvent:
     timers_.Hold(id);

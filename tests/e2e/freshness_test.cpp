@@ -2,6 +2,10 @@
 // still pointer, a pointer moved by a mouse or warped, and unlocking all show while the program
 // rests, and under a compositing manager it keeps ticking. Bounds are ticks with a wide margin
 // for a loaded machine, well below the slow safety look where that matters.
+//
+// MSW_E2E_COMPOSITOR: a compositing manager's command line, split at blanks, that runs from
+// before the program starts (the cases then run under it) and that the last case ends and
+// starts again under the running program; unset, that case starts xcompmgr.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -11,7 +15,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "screen_checks.h"
 #include "shown_texts.h"
@@ -36,6 +42,20 @@ constexpr double kSafetySeconds = 3;
 constexpr Rgb kFirst = MakeRgb(0xC0, 0x60, 0x30);
 constexpr Rgb kSecond = MakeRgb(0x30, 0x60, 0xC0);
 constexpr Point kSpot{500, 400};
+
+std::vector<std::string> CompositorCommand() {
+  std::vector<std::string> argv;
+  std::istringstream words(std::getenv("MSW_E2E_COMPOSITOR") ? std::getenv("MSW_E2E_COMPOSITOR")
+                                                             : "xcompmgr");
+  for (std::string word; words >> word;)
+    argv.push_back(word);
+  return argv;
+}
+
+bool CompositorOwns(Display *dpy, bool owned) {
+  const Atom selection = XInternAtom(dpy, "_NET_WM_CM_S0", False);
+  return WaitFor([&] { return (XGetSelectionOwner(dpy, selection) != None) == owned; });
+}
 
 std::string Hex(Rgb c) {
   char text[8];
@@ -99,12 +119,18 @@ public:
                            CWOverrideRedirect | CWBackPixel, &attributes);
     XMapWindow(dpy, square);
     XSync(dpy, False);
+    if (std::getenv("MSW_E2E_COMPOSITOR")) {
+      compositor = std::make_unique<ChildProcess>(CompositorCommand());
+      if (!CompositorOwns(dpy, true))
+        FAIL() << "the compositing manager took no compositing manager's selection";
+    }
     program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
     program->Start();
   }
 
   static void TearDownTestSuite() {
     program.reset();
+    compositor.reset();
     x.reset();
   }
 
@@ -155,6 +181,7 @@ protected:
 
   static inline std::unique_ptr<XSession> x;
   static inline std::unique_ptr<ProgramUnderTest> program;
+  static inline std::unique_ptr<ChildProcess> compositor; // the suite's, where it has one
   static inline Window backdrop = 0, square = 0;
 };
 
@@ -264,15 +291,26 @@ TEST_F(Freshness, StillOverAStillScreenItBarelyWakes) {
 }
 
 TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
-  std::unique_ptr<ChildProcess> compositor;
-  try {
-    compositor = std::make_unique<ChildProcess>(std::vector<std::string>{"xcompmgr"});
-  } catch (const std::exception &e) {
-    GTEST_SKIP() << "xcompmgr cannot run here: " << e.what();
+  if (compositor) {
+    // The suite's ends while the program runs: it rests again, and a change still shows.
+    compositor->Stop();
+    compositor.reset();
+    ASSERT_TRUE(CompositorOwns(x->Dpy(), false));
+    SleepMs(kRestingMs);
+    Paint(kSecond);
+    EXPECT_TRUE(Shows(kSpot, kSecond, kTicksSeconds)) << "after the compositor left";
+    Paint(kFirst);
+    ASSERT_TRUE(Shows(kSpot, kFirst, kTicksSeconds));
+    SleepMs(kRestingMs);
   }
-  const Atom selection = XInternAtom(x->Dpy(), "_NET_WM_CM_S0", False);
-  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(x->Dpy(), selection) != None; }))
-      << "xcompmgr took no compositing manager's selection";
+  // One starts under the running program.
+  try {
+    compositor = std::make_unique<ChildProcess>(CompositorCommand());
+  } catch (const std::exception &e) {
+    GTEST_SKIP() << CompositorCommand().front() << " cannot run here: " << e.what();
+  }
+  ASSERT_TRUE(CompositorOwns(x->Dpy(), true))
+      << "the compositing manager took no compositing manager's selection";
   Paint(kSecond); // a change it shows, from which the still time counts
   ASSERT_TRUE(Shows(kSpot, kSecond, kTicksSeconds)) << "a change under a compositor";
   SleepMs(kRestingMs);
@@ -284,7 +322,8 @@ TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
   Paint(kFirst);
   EXPECT_TRUE(Shows(p, kFirst, kTicksSeconds)) << "a change under a still pointer";
   compositor->Stop();
-  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(x->Dpy(), selection) == None; }));
+  compositor.reset();
+  ASSERT_TRUE(CompositorOwns(x->Dpy(), false));
   // Without it again, the program rests again and a change still shows.
   SleepMs(kRestingMs);
   Paint(kSecond);

@@ -152,14 +152,19 @@ TEST(TickAhead, AnAnswerThatIsLateLetsTheClockRunTheTickAndIsThenDropped) {
   EXPECT_EQ(rig.ahead.sent.size(), 2u) << "asked ahead again once the late one was in";
 }
 
-TEST(TickAhead, NothingIsAskedAheadOfATickThatLooksAtNothingRestsOrMayNotTrustReports) {
+TEST(TickAhead, AwakeTicksAskAheadWhetherOrNotDrawingIsReportedAndOnlyReportsLetThemRest) {
+  // Asking ahead needs no report of drawing: under a compositing manager (reports not trusted)
+  // every tick runs on its answer, and never rests. Locked, or at rest, nothing is asked.
   const struct {
     const char *what;
     bool locked, changing, trusted;
+    bool asks, rests; // in the three seconds after the still period
   } cases[] = {
-      {"locked", true, true, true},
-      {"a compositing manager paints", false, true, false},
-      {"at rest", false, false, true},
+      {"locked", true, true, true, false, false},
+      {"a compositing manager paints, the colour changes", false, true, false, true, false},
+      {"a compositing manager paints, nothing changes", false, false, false, true, false},
+      {"drawing is reported, the colour changes", false, true, true, true, false},
+      {"drawing is reported, nothing changes", false, false, true, false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,16 +173,41 @@ TEST(TickAhead, NothingIsAskedAheadOfATickThatLooksAtNothingRestsOrMayNotTrustRe
     rig.changing = c.changing;
     rig.watch.trusted = c.trusted;
     rig.Run(3000); // past the still period
-    const std::size_t sent = rig.ahead.sent.size();
-    if (c.changing) {
-      EXPECT_EQ(sent, 0u);
-      for (const auto &r : rig.ran)
-        EXPECT_FALSE(r.onAnswer);
-    }
+    const std::size_t sent = rig.ahead.sent.size(), ran = rig.ran.size();
     rig.Run(3000);
-    EXPECT_EQ(rig.ahead.sent.size(), sent) << "asked ahead at rest";
-    EXPECT_EQ(rig.pacer.Resting(), !c.changing);
+    EXPECT_EQ(rig.pacer.Resting(), c.rests);
+    if (c.locked)
+      EXPECT_EQ(sent, 0u) << "asked ahead of a tick that looks at nothing";
+    if (!c.asks) {
+      EXPECT_EQ(rig.ahead.sent.size(), sent) << "asked ahead";
+      continue;
+    }
+    // One tick each 100 ms, each on the answer sent ahead for it.
+    EXPECT_GE(rig.ran.size() - ran, 29u);
+    EXPECT_EQ(rig.ahead.sent.size() - sent, rig.ran.size() - ran);
+    for (std::size_t i = ran; i < rig.ran.size(); ++i)
+      EXPECT_TRUE(rig.ran[i].onAnswer && rig.ran[i].took) << "the tick at " << rig.ran[i].at;
   }
+}
+
+TEST(TickAhead, ACompositingManagerThatStartsEndsTheRestAndOneThatEndsLetsItRestAgain) {
+  Rig rig;
+  rig.changing = false;
+  rig.Run(3000);
+  ASSERT_TRUE(rig.pacer.Resting());
+  // The watch learns of a new owner of the compositing manager's selection: it reports.
+  rig.watch.trusted = false;
+  rig.pacer.Report(rig.now);
+  const std::size_t ran = rig.ran.size();
+  rig.Run(3000);
+  EXPECT_FALSE(rig.pacer.Resting()) << "rested where drawing is not reported";
+  EXPECT_GE(rig.ran.size() - ran, 29u) << "the tick did not keep its 100 ms";
+  EXPECT_TRUE(rig.ran.back().onAnswer) << "not asked ahead under the compositing manager";
+  // It ends: reports are trusted again, and the still tick rests after its still period.
+  rig.watch.trusted = true;
+  rig.pacer.Report(rig.now);
+  rig.Run(3000);
+  EXPECT_TRUE(rig.pacer.Resting());
 }
 
 TEST(TickAhead, AnAnswerNoTickTookIsNeverShownLater) {
