@@ -176,8 +176,9 @@ TEST(TickAhead, AwakeTicksAskAheadWhetherOrNotDrawingIsReportedAndOnlyReportsLet
     const std::size_t sent = rig.ahead.sent.size(), ran = rig.ran.size();
     rig.Run(3000);
     EXPECT_EQ(rig.pacer.Resting(), c.rests);
-    if (c.locked)
+    if (c.locked) {
       EXPECT_EQ(sent, 0u) << "asked ahead of a tick that looks at nothing";
+    }
     if (!c.asks) {
       EXPECT_EQ(rig.ahead.sent.size(), sent) << "asked ahead";
       continue;
