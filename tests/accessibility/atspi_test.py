@@ -264,9 +264,11 @@ class Suite(unittest.TestCase):
         labels = [name for role, name in roles if role == pyatspi.ROLE_LABEL]
         self.assertIn("Pixel :", labels)
         self.assertIn("(Space to lock values)", labels)
-        for prefix, action in (("1x1:", "Copy"), ("20x20:", "Copy"), ("About", "Open")):
+        # A push button's action, which readers look for by name; what it does is said beside.
+        for prefix, does in (("1x1:", "Copy"), ("20x20:", "Copy"), ("About", "Open")):
             act = self.child(pyatspi.ROLE_PUSH_BUTTON, prefix).queryAction()
-            self.assertEqual((act.nActions, act.getName(0)), (1, action))
+            self.assertEqual((act.nActions, act.getName(0), act.getDescription(0)),
+                             (1, "click", does))
         label = self.child(pyatspi.ROLE_LABEL, "Pixel")
         self.assertEqual(label.queryAction().nActions, 0)
         self.assertTrue(self.frame().getState().contains(pyatspi.STATE_SHOWING))
@@ -274,6 +276,25 @@ class Suite(unittest.TestCase):
         run("xdotool", "windowfocus", "--sync", str(self.program.window))
         self.assertTrue(wait_for(
             lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), 5, pump))
+
+    def test_tab_moves_the_focus_over_the_panels_and_about(self):
+        run("xdotool", "windowfocus", "--sync", str(self.program.window))
+        self.assertTrue(wait_for(
+            lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), 5, pump))
+        focused = lambda: [c.name.split(":")[0] for c in self.frame()
+                           if c.getState().contains(pyatspi.STATE_FOCUSED)]
+        order = ["1x1", "5x5", "20x20", "About"]
+        # Until the first Tab the frame holds the focus (none of its panels, or the first
+        # one's name would be read out at every tick); an earlier test may have tabbed.
+        at = order.index(focused()[0]) if focused() else -1
+        for step, key in ((1, "Tab"), (1, "Tab"), (1, "Tab"), (1, "Tab"), (1, "Tab"),
+                          (-1, "shift+Tab"), (-1, "shift+Tab")):
+            at = (at + step) % len(order)
+            self.type_to_program(key)
+            self.assertTrue(wait_for(lambda: focused() == [order[at]], 5, pump),
+                            "after %s: %s" % (key, focused()))
+        # Tab is still a character typed on the window: the lock stays as it was.
+        self.assertEqual(self.lock_label().name, "(Space to lock values)")
 
     def test_names_follow_the_pointer(self):
         changes = Events("object:property-change:accessible-name")
@@ -354,8 +375,8 @@ class Suite(unittest.TestCase):
             if self.lock_label().name.startswith("LOCKED"):
                 self.type_to_program("space")
 
-    def test_the_about_box_is_a_dialog_with_its_text_and_button(self):
-        dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_DIALOG]
+    def test_the_about_box_is_an_alert_with_its_text_and_focused_button(self):
+        dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_ALERT]
         self.point_at(TRACED)
         self.child(pyatspi.ROLE_PUSH_BUTTON, "1x1:").queryAction().doAction(0)
         self.assertTrue(wait_for(lambda: clipboard() == "#C86432", 5))
@@ -371,6 +392,7 @@ class Suite(unittest.TestCase):
         self.assertEqual(parts, [(pyatspi.ROLE_LABEL, "mSwatchet v1.04 - RQ3"),
                                  (pyatspi.ROLE_PUSH_BUTTON, "OK")])
         ok = dialog[1]
+        self.assertTrue(wait_for(lambda: ok.getState().contains(pyatspi.STATE_FOCUSED), 5, pump))
         box = tuple(ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
         self.assertGreater(box[2], 0)
         ok.queryAction().doAction(0)
