@@ -47,7 +47,9 @@ const char *Accessible::GivenName() {
 }
 
 void Accessible::CheckName() {
-  if (!nameGiven_)
+  // A reader speaks every new name of the focused object: a panel's changes with each tick the
+  // pointer moves. It reads that one afresh instead (see the transient state).
+  if (!nameGiven_ || Focused())
     return;
   if (node_.Describe().name == given_)
     return;
@@ -67,8 +69,11 @@ void Accessible::Announce(const std::string &text) {
 namespace {
 
 void NotifyFocused(Accessible *child, bool focused) {
-  if (child)
-    atk_object_notify_state_change(child->Object(), ATK_STATE_FOCUSED, focused);
+  if (!child)
+    return;
+  atk_object_notify_state_change(child->Object(), ATK_STATE_FOCUSED, focused);
+  if (!focused)
+    child->CheckName(); // what changed while it had the focus
 }
 
 } // namespace
@@ -143,11 +148,12 @@ void Accessible::MoveFocus(bool backwards) {
 void Accessible::Focus(Accessible *child) {
   if (child == focusedChild_)
     return;
-  if (Active())
-    NotifyFocused(focusedChild_, false);
+  Accessible *was = focusedChild_;
   focusedChild_ = child;
-  if (Active())
-    NotifyFocused(focusedChild_, true);
+  if (!Active())
+    return;
+  NotifyFocused(was, false);
+  NotifyFocused(focusedChild_, true);
 }
 
 } // namespace platform::accessibility

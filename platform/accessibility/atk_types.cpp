@@ -107,8 +107,12 @@ AtkStateSet *RefStateSet(AtkObject *object) {
   }
   if (owner->Active())
     atk_state_set_add_state(states, ATK_STATE_ACTIVE);
-  if (owner->GetNode().Describe().role == Role::PushButton)
+  if (owner->GetNode().Describe().role == Role::PushButton) {
     atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    // While focused its name changes without a word (see Accessible::CheckName): clients must
+    // not keep the one they were given.
+    atk_state_set_add_state(states, ATK_STATE_TRANSIENT);
+  }
   if (owner->Focused())
     atk_state_set_add_state(states, ATK_STATE_FOCUSED);
   return states;
