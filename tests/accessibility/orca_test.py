@@ -18,7 +18,7 @@ from session_support import TITLE, SessionBus, clipboard, main_window, run, wait
 
 PROGRAM = os.environ["MSW_LINUX_EXE"]
 PATTERN = os.environ["MSW_PATTERN_EXE"]
-STARTS = 4  # the frame must be spoken on every one
+STARTS = 10  # the frame must be spoken on every one
 
 TRACED = (640, 200)  # one odd pixel: #C86432 in the 1x1 square
 TRACED_VALUES = {"1x1": "#C86432", "5x5": "#820402"}
@@ -276,6 +276,9 @@ class InTheWindow(unittest.TestCase):
                                                                        TRACED_VALUES["5x5"]))
         # Orca grabs the keyboard for its commands: the window stays active all along.
         self.assertEqual(ORCA.log.frame_deactivations(), deactivations)
+        # The keypad's arrows were Orca's: the program did not nudge the pointer with them.
+        where = run("xdotool", "getmouselocation")
+        self.assertIn("x:%d y:%d " % TRACED, where)
 
     def test_4_locked_orca_s_click_copies_and_mouse_review_reads_each_panel(self):
         mark = ORCA.log.mark()
