@@ -23,8 +23,9 @@ bool KeyTakenByAssistiveTechnology(XKeyEvent &key) {
 }
 
 bool FocusChangeOfGrab(const XFocusChangeEvent &focus) {
-  // While a grab is held, a focus change (NotifyWhileGrabbed) is a real one: the window
-  // manager's switcher moves the focus so.
+  // As GDK has it. While a grab is held, a focus change (NotifyWhileGrabbed) is a real one: the
+  // window manager's switcher moves the focus so. Focus between the window and its own
+  // children stays the window's.
   return focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyInferior;
 }
 

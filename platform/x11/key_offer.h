@@ -8,8 +8,8 @@ namespace platform::x11 {
 // True when a listener consumed it: the window must not handle it.
 bool KeyTakenByAssistiveTechnology(XKeyEvent &key);
 
-// Focus changes of a keyboard grab (a reader's command key, a menu) that leave the window's
-// own focus as it was.
+// Focus changes that leave the window's own focus as it was: those of a keyboard grab (a
+// reader's command key, a menu), and those inside the window.
 bool FocusChangeOfGrab(const XFocusChangeEvent &focus);
 
 } // namespace platform::x11
