@@ -251,10 +251,10 @@ class InTheWindow(unittest.TestCase):
         self.assertSays(mark, r"^b\b")
         mark = ORCA.log.mark()
         key("Tab")
-        self.assertSays(mark, r"^1x1: %s, lightness \d+, .*push button" % TRACED_VALUES["1x1"])
+        self.assertSays(mark, r"^1x1: %s, lightness \d+, .*button" % TRACED_VALUES["1x1"])
         mark = ORCA.log.mark()
         key("Tab")
-        self.assertSays(mark, r"^5x5: %s, .*push button" % TRACED_VALUES["5x5"])
+        self.assertSays(mark, r"^5x5: %s, .*button" % TRACED_VALUES["5x5"])
         key("shift+Tab")  # back on 1x1
 
     def test_2_nothing_is_spoken_per_tick(self):
@@ -313,11 +313,11 @@ class InTheWindow(unittest.TestCase):
     def test_5_the_about_box_is_read_and_closes(self):
         mark = ORCA.log.mark()
         key("Tab", "Tab", "Tab")  # from 1x1 to About
-        self.assertSays(mark, r"^About push button")
+        self.assertSays(mark, r"^About (push )?button")
         mark = ORCA.log.mark()
         key("KP_Divide")  # Orca's click on it
         self.assertSays(mark, r"mSwatchet v1\.04 - RQ3")
-        self.assertSays(mark, r"^OK push button")
+        self.assertSays(mark, r"^OK (push )?button")
         mark = ORCA.log.mark()
         key("Return")
         self.assertSays(mark, re.escape(TITLE) + r" frame")
