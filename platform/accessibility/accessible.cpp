@@ -109,6 +109,12 @@ void Accessible::ActivationChanged() {
   const bool active = Active();
   if (!active)
     NotifyFocused(focusedChild_, false);
+  if (active && !focusedChild_) {
+    // A reader that finds the window itself focused looks for the focus on its own, and then
+    // keeps quiet when the program tells it (Orca 48 at the first Tab).
+    const auto order = FocusOrder();
+    focusedChild_ = order.empty() ? nullptr : order.front();
+  }
   atk_object_notify_state_change(object_, ATK_STATE_ACTIVE, active);
   if (ATK_IS_WINDOW(object_))
     g_signal_emit_by_name(object_, active ? "activate" : "deactivate");

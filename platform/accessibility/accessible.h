@@ -33,8 +33,7 @@ public:
   // window shows, as a toolkit's windows do.
   void SetActive(bool active);
   // Windows: the focus goes to the next (or previous) child that takes it, left to right and
-  // round. Until then the window itself has it: a child whose name follows the pointer would
-  // be read out at every change.
+  // round. Until then the first such child has it from the window's first activation.
   void MoveFocus(bool backwards);
 
   // For the ATK glue.

@@ -197,9 +197,9 @@ class Suite(unittest.TestCase):
         focused = lambda: [c.name.split(":")[0] for c in self.frame()
                            if c.getState().contains(pyatspi.STATE_FOCUSED)]
         order = ["1x1", "5x5", "20x20", "About"]
-        # Until the first Tab the frame holds the focus (none of its panels, or the first
-        # one's name would be read out at every tick); an earlier test may have tabbed.
-        at = order.index(focused()[0]) if focused() else -1
+        # The first panel has it from the start; an earlier test may have tabbed.
+        self.assertTrue(wait_for(lambda: len(focused()) == 1, 5, pump), focused())
+        at = order.index(focused()[0])
         for step, key in ((1, "Tab"), (1, "Tab"), (1, "Tab"), (1, "Tab"), (1, "Tab"),
                           (-1, "shift+Tab"), (-1, "shift+Tab")):
             at = (at + step) % len(order)
@@ -225,8 +225,14 @@ class Suite(unittest.TestCase):
             pump(0.5)
             renamed = [e.any_data for e in changes.seen
                        if e.source.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-            # Asked for before, so a client hears that the name changed, with the new one.
-            self.assertIn("1x1: #000000, lightness 0, black", renamed)
+            # Asked for before, so a client hears that the name changed, with the new one; but
+            # not for the focused panel, whose every change a screen reader would speak (it is
+            # transient: clients ask it afresh).
+            for caption in ("1x1", "5x5", "20x20"):
+                panel = self.child(pyatspi.ROLE_PUSH_BUTTON, caption + ":")
+                focused = panel.getState().contains(pyatspi.STATE_FOCUSED)
+                self.assertTrue(panel.getState().contains(pyatspi.STATE_TRANSIENT))
+                self.assertEqual(panel.name in renamed, not focused, (caption, renamed))
         finally:
             changes.close()
 

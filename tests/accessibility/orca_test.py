@@ -210,6 +210,9 @@ class Starts(unittest.TestCase):
                 heard.append(said_within(mark, re.escape(TITLE) + r" frame", 15))
             finally:
                 program.stop()
+            # A user's next start: Orca 48 has been seen to take a frame started within a
+            # fraction of a second of the last one's end for a dead one.
+            time.sleep(1.0)
         self.assertEqual(heard, [True] * STARTS, ORCA.log.spoken()[-20:])
 
 
@@ -250,12 +253,11 @@ class InTheWindow(unittest.TestCase):
         key("b")
         self.assertSays(mark, r"^b\b")
         mark = ORCA.log.mark()
-        key("Tab")
-        self.assertSays(mark, r"^1x1: %s, lightness \d+, .*button" % TRACED_VALUES["1x1"])
+        key("Tab")  # the 1x1 panel has the focus from the start
+        self.assertSays(mark, r"^5x5: %s, lightness \d+, .*button" % TRACED_VALUES["5x5"])
         mark = ORCA.log.mark()
-        key("Tab")
-        self.assertSays(mark, r"^5x5: %s, .*button" % TRACED_VALUES["5x5"])
-        key("shift+Tab")  # back on 1x1
+        key("shift+Tab")
+        self.assertSays(mark, r"^1x1: %s, .*button" % TRACED_VALUES["1x1"])
 
     def test_2_nothing_is_spoken_per_tick(self):
         # The pointer is still: the ticks change nothing, and nothing is said for them, even with
