@@ -119,6 +119,12 @@ std::unique_ptr<Bridge> Bridge::Start(const std::string &applicationName) {
 Bridge::Bridge(const std::string &applicationName)
     : application_(applicationName), root_(application_, nullptr) {}
 
+void Bridge::Leave() {
+  for (const auto &[id, hook] : Hooks())
+    g_signal_remove_emission_hook(hook.signal, hook.hook);
+  Hooks().clear();
+}
+
 Bridge::~Bridge() {
   // No atk_bridge_adaptor_cleanup(): before at-spi2-core 2.59 it unhooks its cache's weak
   // references from the table's values (NULL) instead of its keys, which prints a GLib critical
