@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import ctypes
 import ctypes.util
@@ -163,10 +164,6 @@ def tearDownModule():
             process.wait(10)
     if BUS:
         BUS.stop()
-    if os.environ.get("MSW_KEEP_ORCA_LOG"):
-        print("Orca's log:", ORCA.log.path if ORCA else None)
-    else:
-        shutil.rmtree(FOLDER, ignore_errors=True)
 
 
 class Program:
@@ -328,4 +325,10 @@ class InTheWindow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    passed = unittest.main(verbosity=2, exit=False).result.wasSuccessful()
+    # Orca's own account of a failure is in its log: kept then.
+    if passed and not os.environ.get("MSW_KEEP_ORCA_LOG"):
+        shutil.rmtree(FOLDER, ignore_errors=True)
+    else:
+        print("Orca's log:", os.path.join(FOLDER, "orca-debug.log"))
+    sys.exit(0 if passed else 1)
