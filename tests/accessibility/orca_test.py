@@ -107,11 +107,17 @@ class Orca:
             f.write(CUSTOMIZATIONS)
         self.log = OrcaLog(os.path.join(folder, "orca-debug.log"))
         self.output = open(os.path.join(folder, "orca.out"), "w")
-        self.process = subprocess.Popen(
-            ["orca", "--replace", "--debug-file=" + self.log.path], env=env,
-            stdout=self.output, stderr=subprocess.STDOUT)
-        if not wait_for(lambda: any("Screen reader on" in s for s in self.log.spoken()), 60):
-            raise RuntimeError("Orca did not start (see %s)" % self.output.name)
+        # Orca's start has been seen to stall on a loaded machine (Debian 13, once in several
+        # runs): a second try before giving up.
+        for attempt in range(2):
+            self.process = subprocess.Popen(
+                ["orca", "--replace", "--debug-file=" + self.log.path], env=env,
+                stdout=self.output, stderr=subprocess.STDOUT)
+            if wait_for(lambda: any("Screen reader on" in s for s in self.log.spoken()), 60):
+                return
+            self.process.kill()
+            self.process.wait()
+        raise RuntimeError("Orca did not start (see %s)" % self.output.name)
 
     def stop(self):
         self.process.terminate()
