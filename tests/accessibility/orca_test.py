@@ -138,6 +138,15 @@ ORCA = None
 
 
 def setUpModule():
+    # unittest skips tearDownModule when this fails: what was started must end all the same.
+    try:
+        start_session()
+    except BaseException:
+        tearDownModule()
+        raise
+
+
+def start_session():
     global ENV, BUS, PATTERN_PROCESS, WINDOW_MANAGER, ORCA
     env = dict(os.environ)
     # Orca keeps its settings and caches under these: none of the user's.
@@ -161,9 +170,8 @@ def setUpModule():
 
 
 def tearDownModule():
-    for process in (ORCA, ):
-        if process:
-            process.stop()
+    if ORCA:
+        ORCA.stop()
     for process in (WINDOW_MANAGER, PATTERN_PROCESS):
         if process:
             process.terminate()
