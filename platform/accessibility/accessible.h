@@ -26,8 +26,15 @@ public:
   void CheckChildNames();
   // Something happened that the user should hear once (window objects).
   void Announce(const std::string &text);
-  // Windows: whether it has the keyboard focus.
+  // Whether its window is mapped: clients hear SHOWING and VISIBLE change, for it and for
+  // everything it holds.
+  void SetShown(bool shown);
+  // Windows: whether it has the keyboard focus. Clients hear it as activation only while the
+  // window shows, as a toolkit's windows do.
   void SetActive(bool active);
+  // Windows: the focus goes to the next (or previous) child that takes it, left to right and
+  // round. Until then the first such child has it from the window's first activation.
+  void MoveFocus(bool backwards);
 
   // For the ATK glue.
   AtkObject *Object() const { return object_; }
@@ -35,16 +42,26 @@ public:
   const std::vector<Accessible *> &Children() const { return children_; }
   Accessible *Parent() const { return parent_; }
   const char *GivenName(); // the node's name now, kept until the next ask
-  bool Active() const { return active_; }
+  bool Active() const { return focused_ && shown_; }
+  bool Shown() const { return shown_; }
+  // Whether it is the focused child of an active window.
+  bool Focused() const;
 
 private:
+  void ActivationChanged();
+  void Focus(Accessible *child);
+  // The children that take the focus (push buttons), left to right.
+  std::vector<Accessible *> FocusOrder() const;
+
   Node &node_;
   Accessible *parent_;
   std::vector<Accessible *> children_;
   AtkObject *object_;
   std::string given_;
   bool nameGiven_ = false;
-  bool active_ = false;
+  bool shown_ = false;
+  bool focused_ = false; // the window has the input focus
+  Accessible *focusedChild_ = nullptr;
 };
 
 } // namespace platform::accessibility

@@ -6,12 +6,12 @@
 
 namespace platform::accessibility {
 
-enum class Role { Application, Frame, Dialog, PushButton, Label };
+enum class Role { Application, Frame, Dialog, Alert, PushButton, Label };
 
 struct Description {
   Role role = Role::Label;
   std::string name;   // UTF-8
-  std::string action; // the one action's name; empty: none
+  std::string action; // what the one action does ("Copy"); empty: no action
 };
 
 // In screen pixels.

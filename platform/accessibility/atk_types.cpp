@@ -12,8 +12,8 @@ extern "C" {
 
 struct MswAccessible {
   AtkObject parent;
-  Accessible *owner; // nullptr once the window or control is gone
-  char *actionName;  // the name last given out
+  Accessible *owner;       // nullptr once the window or control is gone
+  char *actionDescription; // the description last given out
 };
 struct MswAccessibleClass {
   AtkObjectClass parent;
@@ -50,6 +50,8 @@ AtkRole AtkRoleOf(Role role) {
     return ATK_ROLE_FRAME;
   case Role::Dialog:
     return ATK_ROLE_DIALOG;
+  case Role::Alert:
+    return ATK_ROLE_ALERT;
   case Role::PushButton:
     return ATK_ROLE_PUSH_BUTTON;
   case Role::Label:
@@ -98,17 +100,26 @@ AtkStateSet *RefStateSet(AtkObject *object) {
   }
   atk_state_set_add_state(states, ATK_STATE_ENABLED);
   atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
-  if (!owner->Parent() || owner->GetNode().ScreenExtents()) {
+  // What clients were told as the windows mapped, not a fresh look: a reader keeps what it heard.
+  if (!owner->Parent() || owner->Shown()) {
     atk_state_set_add_state(states, ATK_STATE_VISIBLE);
     atk_state_set_add_state(states, ATK_STATE_SHOWING);
   }
   if (owner->Active())
     atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+  if (owner->GetNode().Describe().role == Role::PushButton) {
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    // While focused its name changes without a word (see Accessible::CheckName): clients must
+    // not keep the one they were given.
+    atk_state_set_add_state(states, ATK_STATE_TRANSIENT);
+  }
+  if (owner->Focused())
+    atk_state_set_add_state(states, ATK_STATE_FOCUSED);
   return states;
 }
 
 void FinalizeObject(GObject *object) {
-  g_free(reinterpret_cast<MswAccessible *>(object)->actionName);
+  g_free(reinterpret_cast<MswAccessible *>(object)->actionDescription);
   G_OBJECT_CLASS(msw_accessible_parent_class)->finalize(object);
 }
 
@@ -178,16 +189,21 @@ gint GetNActions(AtkAction *action) {
   return owner && !owner->GetNode().Describe().action.empty() ? 1 : 0;
 }
 
+// Named as a push button's, the name readers look for ("click"); what it does is its description.
 const gchar *GetActionName(AtkAction *action, gint index) {
+  return index == 0 && GetNActions(action) == 1 ? "click" : nullptr;
+}
+
+const gchar *GetActionDescription(AtkAction *action, gint index) {
   auto *self = reinterpret_cast<MswAccessible *>(action);
   if (!self->owner || index != 0)
     return nullptr;
-  const std::string name = self->owner->GetNode().Describe().action;
-  if (name.empty())
+  const std::string described = self->owner->GetNode().Describe().action;
+  if (described.empty())
     return nullptr;
-  g_free(self->actionName);
-  self->actionName = g_strdup(name.c_str());
-  return self->actionName;
+  g_free(self->actionDescription);
+  self->actionDescription = g_strdup(described.c_str());
+  return self->actionDescription;
 }
 
 gboolean ActLater(gpointer object) {
@@ -236,6 +252,7 @@ static void msw_accessible_action_init(AtkActionIface *iface) {
   iface->get_n_actions = GetNActions;
   iface->get_name = GetActionName;
   iface->get_localized_name = GetActionName;
+  iface->get_description = GetActionDescription;
   iface->do_action = DoAction;
 }
 

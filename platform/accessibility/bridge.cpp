@@ -8,7 +8,9 @@
 #include <map>
 #include <utility>
 
+#include "identity.h"
 #include "platform/accessibility/bus_check.h"
+#include "platform/accessibility/key_listeners.h"
 
 namespace platform::accessibility {
 
@@ -20,12 +22,13 @@ AtkObject *GetRoot() {
   return current ? current->Root().Object() : nullptr;
 }
 
+// The program is its own toolkit.
 const gchar *GetToolkitName() {
-  return "mSwatchet";
+  return MSW_PRODUCT_NAME;
 }
 
 const gchar *GetToolkitVersion() {
-  return "1.0";
+  return MSW_VERSION_TEXT;
 }
 
 // Listener id -> the signal and its hook (hook ids count per signal: ours count for all).
@@ -80,6 +83,8 @@ void InstallToolkitHooks() {
   util->get_toolkit_version = GetToolkitVersion;
   util->add_global_event_listener = AddGlobalEventListener;
   util->remove_global_event_listener = RemoveGlobalEventListener;
+  util->add_key_event_listener = AddKeyEventListener;
+  util->remove_key_event_listener = RemoveKeyEventListener;
   // Held for good: the hooks live in the class.
 }
 
@@ -113,6 +118,12 @@ std::unique_ptr<Bridge> Bridge::Start(const std::string &applicationName) {
 
 Bridge::Bridge(const std::string &applicationName)
     : application_(applicationName), root_(application_, nullptr) {}
+
+void Bridge::Leave() {
+  for (const auto &[id, hook] : Hooks())
+    g_signal_remove_emission_hook(hook.signal, hook.hook);
+  Hooks().clear();
+}
 
 Bridge::~Bridge() {
   // No atk_bridge_adaptor_cleanup(): before at-spi2-core 2.59 it unhooks its cache's weak

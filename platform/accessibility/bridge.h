@@ -21,6 +21,10 @@ public:
 
   // The application: frames and dialogs are its children.
   Accessible &Root() { return root_; }
+  // The application is leaving: clients hear nothing more from it (its objects going one by
+  // one would reach them after the process is gone; Orca 48 then takes new objects that happen
+  // to reuse the old ones' memory for dead).
+  void Leave();
 
 private:
   class ApplicationNode final : public Node {

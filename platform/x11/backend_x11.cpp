@@ -76,6 +76,9 @@ std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents 
 
 void X11Backend::Run() {
   session_.loop.RunUntil([this] { return Quitting(); });
+  // The windows go after this, and the program with them.
+  if (accessibility_)
+    accessibility_->Leave();
   quit_ = false;
   signals_.Reset();
   session_.clipboard.HandOver(kHandOverLimitMs);

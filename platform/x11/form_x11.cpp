@@ -1,12 +1,14 @@
 #include "platform/x11/form_x11.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 
 #include "platform/x11/client_size.h"
 #include "platform/x11/command_keys.h"
 #include "platform/x11/controls_x11.h"
+#include "platform/x11/key_offer.h"
 #include "platform/x11/main_icon.h"
 #include "platform/x11/window_properties.h"
 
@@ -36,7 +38,8 @@ TopLevelArgs TopLevelOf(const FormDef &def) {
   args.width = client.width;
   args.height = client.height;
   args.background = def.colour;
-  args.eventMask = KeyPressMask | FocusChangeMask;
+  // Releases and mapping for assistive technology: a reader hears both.
+  args.eventMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
   args.size = SizeHints(client);
   args.answersPing = true;
   return args;
@@ -75,7 +78,8 @@ FormWindow::FormWindow(Session &session, const FormDef &def, FormEvents events)
       top_(session.connection, TopLevelOf(def)), input_(session.inputMethod, top_.Get()) {
   if (const long imEvents = input_.EventMask()) {
     XSetWindowAttributes attributes{};
-    attributes.event_mask = KeyPressMask | FocusChangeMask | imEvents;
+    attributes.event_mask =
+        KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | imEvents;
     XChangeWindowAttributes(session_.connection.Dpy(), top_.Get(), CWEventMask, &attributes);
   }
   SetLongs(session_.connection, top_.Get(), session_.connection.Names().netWmIcon, XA_CARDINAL,
@@ -152,17 +156,21 @@ void FormWindow::Show() {
 void FormWindow::HandleEvent(XEvent &event) {
   switch (event.type) {
   case KeyPress:
-    OnKeyPress(event.xkey);
+    if (!accessible_ || !KeyTakenByAssistiveTechnology(event.xkey))
+      OnKeyPress(event.xkey);
+    break;
+  case KeyRelease:
+    if (accessible_)
+      KeyTakenByAssistiveTechnology(event.xkey);
     break;
   case FocusIn:
-    input_.Focus(true);
-    if (accessible_)
-      accessible_->accessible.SetActive(true);
-    break;
   case FocusOut:
-    input_.Focus(false);
+    OnFocusChange(event.xfocus);
+    break;
+  case MapNotify:
+  case UnmapNotify:
     if (accessible_)
-      accessible_->accessible.SetActive(false);
+      accessible_->accessible.SetShown(event.type == MapNotify);
     break;
   case ClientMessage:
     OnClientMessage(event.xclient);
@@ -170,7 +178,23 @@ void FormWindow::HandleEvent(XEvent &event) {
   }
 }
 
+void FormWindow::OnFocusChange(const XFocusChangeEvent &focus) {
+  // A reader's command key grabs the keyboard for a moment: the window keeps its focus.
+  if (FocusChangeOfGrab(focus))
+    return;
+  const bool in = focus.type == FocusIn;
+  input_.Focus(in);
+  if (accessible_)
+    accessible_->accessible.SetActive(in);
+}
+
 void FormWindow::OnKeyPress(XKeyEvent &key) {
+  // Tab also moves the focus a reader follows; the character is typed all the same.
+  if (accessible_ && !(key.state & (ControlMask | Mod1Mask | Mod4Mask))) {
+    const KeySym keysym = XLookupKeysym(&key, 0);
+    if (keysym == XK_Tab || keysym == XK_ISO_Left_Tab)
+      accessible_->accessible.MoveFocus((key.state & ShiftMask) != 0 || keysym == XK_ISO_Left_Tab);
+  }
   const Text units = input_.Characters(key);
   for (char16_t unit : units) {
     if (events_.onKeyPress)

@@ -33,6 +33,7 @@ public:
 private:
   void HandleEvent(XEvent &event) override;
   void OnKeyPress(XKeyEvent &key);
+  void OnFocusChange(const XFocusChangeEvent &focus);
   void OnClientMessage(XClientMessageEvent &message);
   void RequestClose();
   accessibility::Description Described(const std::string &control) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/x11/controls_x11.h"
+#include "platform/x11/key_offer.h"
 #include "platform/x11/window_properties.h"
 #include "platform/x11/x_errors.h"
 
@@ -55,7 +56,7 @@ TopLevelArgs TopLevelOf(const Layout &layout, int x, int y) {
   args.width = layout.width;
   args.height = layout.height;
   args.background = kClBtnFace;
-  args.eventMask = KeyPressMask | StructureNotifyMask;
+  args.eventMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
   args.size.flags = PPosition | PMinSize | PMaxSize;
   args.size.x = x;
   args.size.y = y;
@@ -110,7 +111,8 @@ MessageBox::MessageBox(Session &session, Window owner, const Text &title, const 
     dialog_.emplace(
         c, w,
         [name = ToUtf8(title)] {
-          return Description{Role::Dialog, name, {}};
+          // As a toolkit's message dialog: readers speak an alert's text as it opens.
+          return Description{Role::Alert, name, {}};
         },
         nullptr, *session_.accessibleRoot);
     textNode_.emplace(
@@ -125,6 +127,7 @@ MessageBox::MessageBox(Session &session, Window owner, const Text &title, const 
           return Description{Role::PushButton, "OK", "Click"};
         },
         [this] { Close(); }, dialog_->accessible);
+    dialog_->accessible.MoveFocus(false); // to OK, as the button that takes Enter
   }
 
   session_.loop.Register(w, w, *this);
@@ -156,16 +159,33 @@ void MessageBox::Run(const std::function<bool()> &stop) {
 void MessageBox::HandleEvent(XEvent &event) {
   switch (event.type) {
   case MapNotify: {
-    // Keys must reach the dialog even without a window manager to give it the focus.
+    // Keys must reach the dialog even without a window manager to give it the focus. Now: an
+    // accessible action opens it with no event of the user's to date the request by, and an
+    // older time than the last focus change is refused.
     QuietRequests quiet(session_.connection.Dpy());
-    XSetInputFocus(session_.connection.Dpy(), top_->Get(), RevertToParent,
-                   session_.loop.LastEventTime());
+    XSetInputFocus(session_.connection.Dpy(), top_->Get(), RevertToParent, CurrentTime);
     focused_ = true;
     if (dialog_)
-      dialog_->accessible.SetActive(true);
+      dialog_->accessible.SetShown(true);
     break;
   }
+  case UnmapNotify:
+    if (dialog_)
+      dialog_->accessible.SetShown(false);
+    break;
+  case FocusIn:
+  case FocusOut:
+    // The OK button takes the focus with the dialog (the only one that takes it).
+    if (dialog_ && !FocusChangeOfGrab(event.xfocus))
+      dialog_->accessible.SetActive(event.type == FocusIn);
+    break;
+  case KeyRelease:
+    if (dialog_)
+      KeyTakenByAssistiveTechnology(event.xkey);
+    break;
   case KeyPress: {
+    if (dialog_ && KeyTakenByAssistiveTechnology(event.xkey))
+      break;
     KeySym keysym = NoSymbol;
     char ignored[8];
     XLookupString(&event.xkey, ignored, sizeof ignored, &keysym, nullptr);

@@ -11,104 +11,17 @@ import time
 import unittest
 import warnings
 
+from session_support import (TITLE, SessionBus, clipboard, main_window, run, wait_for,
+                             x_controls, x_geometry)
+
 # pyatspi's own calls into its library's older names.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 PROGRAM = os.environ["MSW_LINUX_EXE"]
 PATTERN = os.environ["MSW_PATTERN_EXE"]
-TITLE = "mSwatchet v1.04"
 
 TRACED = (640, 200)  # one odd pixel: #C86432 in the 1x1 square
 ONE_RED = (640, 400)  # black with one red pixel in the 5x5 square
-
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  {services}
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-class SessionBus:
-    """A dbus-daemon of the test's own. With `accessibility`, the system's session services
-    (at-spi2-core's bus launcher among them) can be activated; without, none can."""
-
-    def __init__(self, folder, accessibility):
-        os.makedirs(folder, exist_ok=True)
-        empty = os.path.join(folder, "services")
-        os.makedirs(empty, exist_ok=True)
-        services = ("<standard_session_servicedirs/>" if accessibility else
-                    "<servicedir>%s</servicedir>" % empty)
-        config = os.path.join(folder, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(folder=folder, services=services))
-        self.process = subprocess.Popen(
-            ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.process.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon did not start")
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
-
-
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, check=False).stdout
-
-
-def wait_for(done, seconds=10.0, pump=None):
-    end = time.monotonic() + seconds
-    while True:
-        if done():
-            return True
-        if time.monotonic() > end:
-            return False
-        if pump:
-            pump(0.05)
-        else:
-            time.sleep(0.05)
-
-
-def main_window():
-    ids = run("xdotool", "search", "--name", "^%s$" % re.escape(TITLE)).split()
-    return int(ids[0]) if ids else None
-
-
-def x_geometry(window):
-    """The window's place on the screen and its size, as X has it."""
-    info = run("xwininfo", "-id", str(window))
-    value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-            value("Height"))
-
-
-def x_controls(window):
-    """Control name -> (shown text, X window) for the program's child windows."""
-    controls = {}
-    for line in run("xwininfo", "-children", "-id", str(window)).splitlines():
-        match = re.match(r"\s+(0x[0-9a-f]+) ", line)
-        if not match:
-            continue
-        child = int(match.group(1), 16)
-        props = run("xprop", "-id", str(child), "_MSW_CONTROL_NAME", "WM_NAME")
-        name = re.search(r'_MSW_CONTROL_NAME\(\w+\) = "(.*)"', props)
-        text = re.search(r'WM_NAME\(\w+\) = "(.*)"', props)
-        if name and text:
-            controls[name.group(1)] = (text.group(1), child)
-    return controls
-
-
-def clipboard():
-    return run("xclip", "-o", "-selection", "clipboard")
 
 
 class Program:
@@ -264,9 +177,11 @@ class Suite(unittest.TestCase):
         labels = [name for role, name in roles if role == pyatspi.ROLE_LABEL]
         self.assertIn("Pixel :", labels)
         self.assertIn("(Space to lock values)", labels)
-        for prefix, action in (("1x1:", "Copy"), ("20x20:", "Copy"), ("About", "Open")):
+        # A push button's action, which readers look for by name; what it does is said beside.
+        for prefix, does in (("1x1:", "Copy"), ("20x20:", "Copy"), ("About", "Open")):
             act = self.child(pyatspi.ROLE_PUSH_BUTTON, prefix).queryAction()
-            self.assertEqual((act.nActions, act.getName(0)), (1, action))
+            self.assertEqual((act.nActions, act.getName(0), act.getDescription(0)),
+                             (1, "click", does))
         label = self.child(pyatspi.ROLE_LABEL, "Pixel")
         self.assertEqual(label.queryAction().nActions, 0)
         self.assertTrue(self.frame().getState().contains(pyatspi.STATE_SHOWING))
@@ -274,6 +189,25 @@ class Suite(unittest.TestCase):
         run("xdotool", "windowfocus", "--sync", str(self.program.window))
         self.assertTrue(wait_for(
             lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), 5, pump))
+
+    def test_tab_moves_the_focus_over_the_panels_and_about(self):
+        run("xdotool", "windowfocus", "--sync", str(self.program.window))
+        self.assertTrue(wait_for(
+            lambda: self.frame().getState().contains(pyatspi.STATE_ACTIVE), 5, pump))
+        focused = lambda: [c.name.split(":")[0] for c in self.frame()
+                           if c.getState().contains(pyatspi.STATE_FOCUSED)]
+        order = ["1x1", "5x5", "20x20", "About"]
+        # The first panel has it from the start; an earlier test may have tabbed.
+        self.assertTrue(wait_for(lambda: len(focused()) == 1, 5, pump), focused())
+        at = order.index(focused()[0])
+        for step, key in ((1, "Tab"), (1, "Tab"), (1, "Tab"), (1, "Tab"), (1, "Tab"),
+                          (-1, "shift+Tab"), (-1, "shift+Tab")):
+            at = (at + step) % len(order)
+            self.type_to_program(key)
+            self.assertTrue(wait_for(lambda: focused() == [order[at]], 5, pump),
+                            "after %s: %s" % (key, focused()))
+        # Tab is still a character typed on the window: the lock stays as it was.
+        self.assertEqual(self.lock_label().name, "(Space to lock values)")
 
     def test_names_follow_the_pointer(self):
         changes = Events("object:property-change:accessible-name")
@@ -291,8 +225,14 @@ class Suite(unittest.TestCase):
             pump(0.5)
             renamed = [e.any_data for e in changes.seen
                        if e.source.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-            # Asked for before, so a client hears that the name changed, with the new one.
-            self.assertIn("1x1: #000000, lightness 0, black", renamed)
+            # Asked for before, so a client hears that the name changed, with the new one; but
+            # not for the focused panel, whose every change a screen reader would speak (it is
+            # transient: clients ask it afresh).
+            for caption in ("1x1", "5x5", "20x20"):
+                panel = self.child(pyatspi.ROLE_PUSH_BUTTON, caption + ":")
+                focused = panel.getState().contains(pyatspi.STATE_FOCUSED)
+                self.assertTrue(panel.getState().contains(pyatspi.STATE_TRANSIENT))
+                self.assertEqual(panel.name in renamed, not focused, (caption, renamed))
         finally:
             changes.close()
 
@@ -354,8 +294,8 @@ class Suite(unittest.TestCase):
             if self.lock_label().name.startswith("LOCKED"):
                 self.type_to_program("space")
 
-    def test_the_about_box_is_a_dialog_with_its_text_and_button(self):
-        dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_DIALOG]
+    def test_the_about_box_is_an_alert_with_its_text_and_focused_button(self):
+        dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_ALERT]
         self.point_at(TRACED)
         self.child(pyatspi.ROLE_PUSH_BUTTON, "1x1:").queryAction().doAction(0)
         self.assertTrue(wait_for(lambda: clipboard() == "#C86432", 5))
@@ -371,6 +311,7 @@ class Suite(unittest.TestCase):
         self.assertEqual(parts, [(pyatspi.ROLE_LABEL, "mSwatchet v1.04 - RQ3"),
                                  (pyatspi.ROLE_PUSH_BUTTON, "OK")])
         ok = dialog[1]
+        self.assertTrue(wait_for(lambda: ok.getState().contains(pyatspi.STATE_FOCUSED), 5, pump))
         box = tuple(ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
         self.assertGreater(box[2], 0)
         ok.queryAction().doAction(0)
