@@ -11,18 +11,9 @@
 #include "colour/colour_formats.h"
 #include "colour/colour_words.h"
 #include "platform/text.h"
+#include "tests/unit/colour/hex_colour.h"
 
 namespace {
-
-platform::Colour FromHex(unsigned rgb) {
-  return platform::Rgb(rgb >> 16, rgb >> 8, rgb);
-}
-
-std::string Hex(unsigned rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06X", rgb);
-  return text;
-}
 
 std::string Utf8(const Text &text) {
   return platform::ToUtf8(text);

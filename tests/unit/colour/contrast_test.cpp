@@ -7,18 +7,9 @@
 
 #include "colour/contrast.h"
 #include "platform/text.h"
+#include "tests/unit/colour/hex_colour.h"
 
 namespace {
-
-platform::Colour FromHex(unsigned rgb) {
-  return platform::Rgb(rgb >> 16, rgb >> 8, rgb);
-}
-
-std::string Hex(unsigned rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06X", rgb);
-  return text;
-}
 
 constexpr unsigned kWhite = 0xFFFFFF, kBlack = 0x000000;
 
