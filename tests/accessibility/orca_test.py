@@ -107,11 +107,21 @@ class Orca:
             f.write(CUSTOMIZATIONS)
         self.log = OrcaLog(os.path.join(folder, "orca-debug.log"))
         self.output = open(os.path.join(folder, "orca.out"), "w")
-        # Orca's start has been seen to stall on a loaded machine (Debian 13, once in several
-        # runs): a second try before giving up.
+        # Orca finds "other instances" with `pgrep -u UID -x orca`, machine-wide: at start it
+        # refuses to run beside one, and with --replace kills it. That would end the user's own
+        # screen reader, or another run of this suite. Here it finds none.
+        shims = os.path.join(folder, "shims")
+        os.makedirs(shims, exist_ok=True)
+        pgrep = os.path.join(shims, "pgrep")
+        with open(pgrep, "w") as f:
+            f.write("#!/bin/sh\nexit 1\n")
+        os.chmod(pgrep, 0o755)
+        env = dict(env, PATH=shims + os.pathsep + env.get("PATH", "/usr/bin:/bin"))
+        # A second try before giving up, should Orca's own start stall: it is the tool here,
+        # not what is tested.
         for attempt in range(2):
             self.process = subprocess.Popen(
-                ["orca", "--replace", "--debug-file=" + self.log.path], env=env,
+                ["orca", "--debug-file=" + self.log.path], env=env,
                 stdout=self.output, stderr=subprocess.STDOUT)
             if wait_for(lambda: any("Screen reader on" in s for s in self.log.spoken()), 60):
                 return
