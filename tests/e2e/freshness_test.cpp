@@ -123,6 +123,13 @@ public:
       compositor = std::make_unique<ChildProcess>(CompositorCommand());
       if (!CompositorOwns(dpy, true))
         FAIL() << "the compositing manager took no compositing manager's selection";
+      // Some set-ups show nothing that is drawn (Debian 13's picom 12 with its GL back end on
+      // Xvfb): with no change on the screen there is nothing to be fresh about.
+      XSetWindowBackground(dpy, square, 0x123456);
+      XClearWindow(dpy, square);
+      XSync(dpy, False);
+      if (!WaitFor([&] { return x->Pixel(kSpot.x, kSpot.y) == MakeRgb(0x12, 0x34, 0x56); }, 5))
+        unpainted = true;
     }
     program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
     program->Start();
@@ -136,6 +143,9 @@ public:
 
 protected:
   void SetUp() override {
+    if (unpainted)
+      GTEST_SKIP() << CompositorCommand().front()
+                   << " shows nothing drawn on this display: no screen to sample";
     ASSERT_TRUE(program->Running()) << "the program ended";
     if (Text("LabelLock") != "(Space to lock values)")
       Type("space");
@@ -166,6 +176,10 @@ protected:
     XSetWindowBackground(x->Dpy(), square, pixel);
     XClearWindow(x->Dpy(), square);
     XSync(x->Dpy(), False);
+    // The program's time counts from when the screen shows the change: under a compositing
+    // manager that is when it has painted it, which a loaded machine's software GL may delay.
+    if (!WaitFor([&] { return x->Pixel(kSpot.x, kSpot.y) == colour; }, 10))
+      ADD_FAILURE() << "the screen never showed " << Hex(colour) << " at " << Coordinates(kSpot);
   }
 
   static void Warp(Point p) {
@@ -183,6 +197,7 @@ protected:
   static inline std::unique_ptr<ProgramUnderTest> program;
   static inline std::unique_ptr<ChildProcess> compositor; // the suite's, where it has one
   static inline Window backdrop = 0, square = 0;
+  static inline bool unpainted = false; // the suite's compositor paints nothing drawn
 };
 
 TEST_F(Freshness, AChangeUnderAStillPointerShowsWithinTwoTicks) {
