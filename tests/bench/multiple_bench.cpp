@@ -6,7 +6,7 @@
 #include <vector>
 
 // Before Xlib, whose macros (None, Bool, Status) would clash with the portable headers.
-#include "platform/x11/backend_x11.h"
+#include "platform/x11/backend/backend_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/x11/event_loop.h"
+#include "platform/x11/loop/event_loop.h"
 
 namespace {
 

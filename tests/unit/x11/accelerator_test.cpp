@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/accelerator.h"
+#include "platform/x11/input/accelerator.h"
 
-#include "platform/x11/text_lines.h"
+#include "platform/x11/windows/text_lines.h"
 
 namespace {
 

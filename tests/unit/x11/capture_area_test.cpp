@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/capture_area.h"
+#include "platform/x11/sampling/capture_area.h"
 
 #include <climits>
 

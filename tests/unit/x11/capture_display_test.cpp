@@ -6,10 +6,10 @@
 
 #include "colour/sampling.h"
 #include "display_fixture.h"
-#include "platform/x11/flight_ahead.h"
-#include "platform/x11/pointer_flight.h"
-#include "platform/x11/shared_pixels.h"
-#include "platform/x11/x_errors.h"
+#include "platform/x11/core/x_errors.h"
+#include "platform/x11/sampling/flight_ahead.h"
+#include "platform/x11/sampling/pointer_flight.h"
+#include "platform/x11/sampling/shared_pixels.h"
 #include "tests/support/x_picture.h"
 
 #include <X11/Xatom.h>

@@ -2,7 +2,7 @@
 // store, with the loop's rounds and its clock driven by the test.
 #include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) break it
 
-#include "platform/x11/cast_watch.h"
+#include "platform/x11/sampling/cast_watch.h"
 
 #include <climits>
 #include <functional>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/client_size.h"
+#include "platform/x11/windows/client_size.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "display_fixture.h"
-#include "platform/x11/event_loop.h"
+#include "platform/x11/loop/event_loop.h"
 #include "tests/support/process.h"
 #include "tests/support/x_property.h"
 

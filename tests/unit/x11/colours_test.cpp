@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/colours.h"
+#include "platform/x11/windows/colours.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/command_keys.h"
+#include "platform/x11/input/command_keys.h"
 
 #include <X11/keysym.h>
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "display_fixture.h"
-#include "platform/x11/colours.h"
+#include "platform/x11/windows/colours.h"
 
 using namespace platform;
 

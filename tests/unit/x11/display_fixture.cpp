@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "platform/x11/event_loop.h"
+#include "platform/x11/loop/event_loop.h"
 #include "tests/support/x_property.h"
 
 using namespace platform;

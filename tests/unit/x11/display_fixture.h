@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/backend_x11.h"
+#include "platform/x11/backend/backend_x11.h"
 
 class DisplayTest : public testing::Test {
 protected:

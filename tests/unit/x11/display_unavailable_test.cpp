@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/x11/connection.h"
+#include "platform/x11/core/connection.h"
 
 namespace {
 

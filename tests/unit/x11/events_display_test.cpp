@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "display_fixture.h"
-#include "platform/x11/event_loop.h"
+#include "platform/x11/loop/event_loop.h"
 #include "tests/support/x_message.h"
 
 using namespace platform;

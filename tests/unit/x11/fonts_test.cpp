@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/fonts.h"
+#include "platform/x11/windows/fonts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/key_text.h"
+#include "platform/x11/input/key_text.h"
 
 #include <X11/keysym.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/main_icon.h"
+#include "platform/x11/windows/main_icon.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/pixel_format.h"
+#include "platform/x11/core/pixel_format.h"
 
 namespace {
 

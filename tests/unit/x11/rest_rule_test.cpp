@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/x11/rest_rule.h"
+#include "platform/x11/sampling/rest_rule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/screen_choice.h"
+#include "platform/x11/sampling/screen_choice.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/selection_text.h"
+#include "platform/x11/core/selection_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/stderr_line.h"
+#include "platform/x11/core/stderr_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/system_counters.h"
+#include "platform/x11/sampling/system_counters.h"
 
 namespace {
 

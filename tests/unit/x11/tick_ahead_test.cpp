@@ -2,7 +2,7 @@
 // watch played by the test, and the loop's clock driven by it.
 #include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) break it
 
-#include "platform/x11/tick_pacer.h"
+#include "platform/x11/sampling/tick_pacer.h"
 
 #include <climits>
 #include <optional>

@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "platform/x11/timer_queue.h"
-#include "platform/x11/timer_schedule.h"
+#include "platform/x11/loop/timer_queue.h"
+#include "platform/x11/loop/timer_schedule.h"
 
 namespace {
 

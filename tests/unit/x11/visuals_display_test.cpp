@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/backend_x11.h"
+#include "platform/x11/backend/backend_x11.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,0 +1,150 @@
+#include "platform/x11/windows/controls_x11.h"
+
+#include <algorithm>
+
+#include "platform/x11/core/window_properties.h"
+#include "platform/x11/windows/colours.h"
+
+namespace platform::x11 {
+
+namespace {
+
+std::vector<TextLine> LinesOf(const ControlLook &look) {
+  return SplitLines(look.accelerators ? ParseAccelerators(look.text) : MarkedText{look.text, {}});
+}
+
+Window CreateChild(Session &session, Window parent, const ControlLook &look, bool clickable) {
+  const Connection &c = session.connection;
+  XSetWindowAttributes attributes{};
+  // No background: every paint covers the whole window, and clearing first would flicker.
+  attributes.background_pixmap = None;
+  attributes.event_mask = ExposureMask | (clickable ? ButtonPressMask | ButtonReleaseMask : 0);
+  unsigned long mask = CWBackPixmap | CWEventMask;
+  if (look.handCursor) {
+    attributes.cursor = session.handCursor.Get();
+    mask |= CWCursor;
+  }
+  return XCreateWindow(c.Dpy(), parent, look.box.x, look.box.y,
+                       static_cast<unsigned>(std::max(look.box.width, 1)),
+                       static_cast<unsigned>(std::max(look.box.height, 1)), 0, CopyFromParent,
+                       InputOutput, CopyFromParent, mask, &attributes);
+}
+
+} // namespace
+
+ControlLook LookOf(const ControlDef &def, Colour formColour) {
+  ControlLook look;
+  look.name = def.name;
+  look.kind = def.kind;
+  look.box = {def.left, def.top, def.width, def.height};
+  look.text = def.caption;
+  look.font = def.font;
+  look.alignment = def.alignment;
+  look.autoSize = def.autoSize;
+  look.handCursor = def.cursor == Cursor::HandPoint;
+  look.colour = def.colour;
+  look.background = formColour;
+  return look;
+}
+
+ControlWindow::ControlWindow(Session &session, Window parent, Window topLevel, ControlLook look,
+                             std::function<void()> onClick)
+    : session_(session), look_(std::move(look)), font_(session.fonts.Get(look_.font)),
+      fontColour_(look_.font.colour), onClick_(std::move(onClick)),
+      window_(session.connection.Dpy(),
+              CreateChild(session, parent, look_, static_cast<bool>(onClick_))),
+      buffer_(session.connection, window_.Get()) {
+  SetControlName(session_.connection, window_.Get(), look_.name);
+  SetWindowName(session_.connection, window_.Get(), look_.text);
+  session_.loop.Register(window_.Get(), topLevel, *this);
+  FitToText();
+  XMapWindow(session_.connection.Dpy(), window_.Get());
+  Render();
+}
+
+ControlWindow::~ControlWindow() {
+  session_.loop.Unregister(window_.Get());
+}
+
+void ControlWindow::SetText(const Text &text) {
+  look_.text = text;
+  SetWindowName(session_.connection, window_.Get(), look_.text);
+  FitToText();
+  Render();
+}
+
+void ControlWindow::SetColour(Colour colour) {
+  look_.colour = colour;
+  Render();
+}
+
+void ControlWindow::SetFontColour(Colour colour) {
+  fontColour_ = colour;
+  Render();
+}
+
+void ControlWindow::FitToText() {
+  if (look_.kind != ControlKind::Label || !look_.autoSize)
+    return;
+  ControlLook measured = look_;
+  measured.text = MeasuredCaption(look_.text);
+  const TextExtent extent = MeasureLines(session_.connection.Dpy(), font_, LinesOf(measured));
+  const int width = std::max(extent.width, 1), height = std::max(extent.height, 1);
+  if (width == look_.box.width && height == look_.box.height)
+    return;
+  look_.box.width = width;
+  look_.box.height = height;
+  XResizeWindow(session_.connection.Dpy(), window_.Get(), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+}
+
+void ControlWindow::Render() {
+  const Box whole{0, 0, std::max(look_.box.width, 1), std::max(look_.box.height, 1)};
+  const Painter painter(session_.connection, buffer_.Canvas(whole.width, whole.height));
+  const std::vector<TextLine> lines = LinesOf(look_);
+  if (look_.kind == ControlKind::Panel) {
+    painter.Fill(whole, look_.colour);
+    const bool sunken = look_.pushButton && pressed_;
+    painter.Frame(whole, sunken ? kBevelShadow : kBevelLight, sunken ? kBevelLight : kBevelShadow);
+    const Box inside{1, 1, whole.width - 2, whole.height - 2};
+    painter.Lines(font_, lines, inside, look_.alignment, true, fontColour_);
+  } else {
+    painter.Fill(whole, look_.background);
+    painter.Lines(font_, lines, whole, look_.alignment, false, fontColour_);
+  }
+  buffer_.Present(session_.copyGc.Get());
+}
+
+void ControlWindow::HandleEvent(XEvent &event) {
+  switch (event.type) {
+  case Expose:
+    if (event.xexpose.count == 0)
+      buffer_.Present(session_.copyGc.Get());
+    break;
+  // A click is a press and a release of the first button inside the control: pressing, then
+  // sliding off before letting go, cancels it. The press grabs the pointer, so the release
+  // comes here wherever it happens.
+  case ButtonPress:
+    if (event.xbutton.button == Button1 && onClick_) {
+      pressed_ = true;
+      if (look_.pushButton)
+        Render();
+    }
+    break;
+  case ButtonRelease:
+    if (event.xbutton.button == Button1 && pressed_) {
+      pressed_ = false;
+      if (look_.pushButton)
+        Render();
+      const bool inside = event.xbutton.x >= 0 && event.xbutton.y >= 0 &&
+                          event.xbutton.x < look_.box.width && event.xbutton.y < look_.box.height;
+      if (inside) {
+        const std::function<void()> click = onClick_; // the handler may destroy this control
+        click();
+      }
+    }
+    break;
+  }
+}
+
+} // namespace platform::x11

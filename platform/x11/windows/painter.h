@@ -1,0 +1,61 @@
+#pragma once
+// Drawing of controls with Xft into an off-screen buffer, then copied to the window whole, so
+// a change never shows half drawn.
+#include <vector>
+
+#include "platform/gui.h"
+#include "platform/x11/core/connection.h"
+#include "platform/x11/windows/text_lines.h"
+
+namespace platform::x11 {
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct TextExtent {
+  int width = 0, height = 0;
+};
+
+// An Xft colour for `colour`, system colours resolved.
+XftColorOwner AllocateColour(const Connection &connection, Colour colour);
+
+// The size the lines take in `font`: the widest line's advance, and one line height
+// (ascent + descent) per line.
+TextExtent MeasureLines(Display *display, XftFont *font, const std::vector<TextLine> &lines);
+
+// The pixels of one window, kept between paints so an Expose is a plain copy.
+class BackBuffer {
+public:
+  BackBuffer(const Connection &connection, Window window)
+      : connection_(connection), window_(window) {}
+  // A drawable of the given size; its pixels are undefined after a size change.
+  XftDraw *Canvas(int width, int height);
+  void Present(GC gc) const;
+
+private:
+  const Connection &connection_;
+  Window window_;
+  PixmapOwner pixmap_;
+  XftDrawOwner draw_;
+  int width_ = 0, height_ = 0;
+};
+
+class Painter {
+public:
+  Painter(const Connection &connection, XftDraw *canvas)
+      : connection_(connection), canvas_(canvas) {}
+
+  void Fill(const Box &box, Colour colour) const;
+  // A one-pixel frame: `topLeft` along the top and left edges, `bottomRight` along the others.
+  void Frame(const Box &box, Colour topLeft, Colour bottomRight) const;
+  // Each line aligned in the box, from its top or centred vertically as a block.
+  void Lines(XftFont *font, const std::vector<TextLine> &lines, const Box &box, Alignment alignment,
+             bool centreVertically, Colour colour) const;
+
+private:
+  const Connection &connection_;
+  XftDraw *canvas_;
+};
+
+} // namespace platform::x11
