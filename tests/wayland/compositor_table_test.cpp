@@ -61,7 +61,7 @@ struct Resize {
 // test portal's, whose compositor ends the cast and casts `monitors` from then on. Then `move`
 // must show: the cast was taken up again.
 struct Relayout {
-  std::vector<std::string> monitors; // MONITOR specs
+  std::vector<std::string> monitors; // MONITOR texts, as the test portal reads them
   bool changeFirst;                  // mutter's change before the cast ends, else after
   Move move;
 };
@@ -581,12 +581,12 @@ TEST_P(CompositorTable, SamplesCoordinatesLinesAndTheSession) {
       const Relayout &r = row.relayouts[i];
       if (r.changeFirst)
         ChangeMuttersMonitor();
-      std::vector<const char *> specs;
+      std::vector<const char *> texts;
       for (const std::string &m : r.monitors)
-        specs.push_back(m.c_str());
-      specs.push_back(nullptr);
+        texts.push_back(m.c_str());
+      texts.push_back(nullptr);
       bus->Call("org.freedesktop.portal.Desktop", "/test", kControl, "Relayout",
-                g_variant_new("(^as)", specs.data()));
+                g_variant_new("(^as)", texts.data()));
       if (!r.changeFirst) {
         SleepMs(300); // as Xwayland may hear of it later than the cast ends
         ChangeMuttersMonitor();

@@ -192,19 +192,19 @@ void ScreencastPortal::OnCall(GDBusConnection *, const char *sender, const char 
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else if (m == "Relayout") {
     std::vector<MonitorSetup> monitors;
-    GVariantIter *specs = nullptr;
-    g_variant_get(parameters, "(as)", &specs);
-    const char *spec = nullptr;
+    GVariantIter *texts = nullptr;
+    g_variant_get(parameters, "(as)", &texts);
+    const char *text = nullptr;
     try {
-      while (g_variant_iter_next(specs, "&s", &spec))
-        monitors.push_back(ParseMonitor(spec));
+      while (g_variant_iter_next(texts, "&s", &text))
+        monitors.push_back(ParseMonitor(text));
     } catch (const std::exception &e) {
-      g_variant_iter_free(specs);
+      g_variant_iter_free(texts);
       g_dbus_method_invocation_return_dbus_error(
           invocation, "org.freedesktop.DBus.Error.InvalidArgs", e.what());
       return;
     }
-    g_variant_iter_free(specs);
+    g_variant_iter_free(texts);
     self.producer_.Replace(monitors);
     self.EndSessions();
     g_dbus_method_invocation_return_value(invocation, nullptr);
