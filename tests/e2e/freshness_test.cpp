@@ -123,13 +123,19 @@ public:
       compositor = std::make_unique<ChildProcess>(CompositorCommand());
       if (!CompositorOwns(dpy, true))
         FAIL() << "the compositing manager took no compositing manager's selection";
-      // Some set-ups show nothing that is drawn (Debian 13's picom 12 with its GL back end on
-      // Xvfb): with no change on the screen there is nothing to be fresh about.
-      XSetWindowBackground(dpy, square, 0x123456);
-      XClearWindow(dpy, square);
-      XSync(dpy, False);
-      if (!WaitFor([&] { return x->Pixel(kSpot.x, kSpot.y) == MakeRgb(0x12, 0x34, 0x56); }, 5))
-        unpainted = true;
+      // Some set-ups show little of what is drawn (Debian 13's picom 12 with its GL back end on
+      // Xvfb): with no change on the screen there is nothing to be fresh about. A few changes,
+      // each of which must show.
+      for (unsigned long probe : {0x123456ul, 0x654321ul, 0x123456ul, 0x654321ul, 0x808080ul}) {
+        XSetWindowBackground(dpy, square, probe);
+        XClearWindow(dpy, square);
+        XSync(dpy, False);
+        const Rgb shown = MakeRgb(probe >> 16 & 0xFF, probe >> 8 & 0xFF, probe & 0xFF);
+        if (!WaitFor([&] { return x->Pixel(kSpot.x, kSpot.y) == shown; }, 2)) {
+          unpainted = true;
+          break;
+        }
+      }
     }
     program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
     program->Start();
