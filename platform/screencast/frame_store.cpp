@@ -16,8 +16,9 @@ bool Readable(const FrameView &frame) {
 
 void FrameStore::Reset(std::vector<MonitorOrigin> monitors) {
   std::vector<Monitor> fresh;
+  const auto now = std::chrono::steady_clock::now();
   for (const MonitorOrigin &origin : monitors)
-    fresh.push_back(Monitor{origin, nullptr, {}});
+    fresh.push_back(Monitor{origin, nullptr, {}, now});
   {
     std::lock_guard lock(mutex_);
     // The old frames go when `fresh` does, after the lock: their release may take time.
@@ -56,6 +57,7 @@ void FrameStore::Withdraw(std::size_t monitor, const HeldFrame *frame) {
       return;
     withdrawn.swap(monitors_[monitor].frame);
     monitors_[monitor].view = {};
+    monitors_[monitor].frameGone = std::chrono::steady_clock::now();
     Count();
   }
   bell_.Ring();
@@ -88,9 +90,11 @@ std::optional<DesktopPoint> FrameStore::Pointer() const {
   return DesktopPoint{origin.x + pointer_->pixel.x, origin.y + pointer_->pixel.y};
 }
 
-bool FrameStore::AwaitsPicture() const {
+std::optional<std::chrono::steady_clock::time_point> FrameStore::PictureAwaitedSince() const {
   std::lock_guard lock(mutex_);
-  return pointer_ && !monitors_[pointer_->monitor].frame;
+  if (!pointer_ || monitors_[pointer_->monitor].frame)
+    return std::nullopt;
+  return monitors_[pointer_->monitor].frameGone;
 }
 
 std::optional<Colour> FrameStore::PixelOf(const Monitor &m, std::int64_t x, std::int64_t y) {

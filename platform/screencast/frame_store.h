@@ -5,6 +5,7 @@
 // so a tick costs the same at any monitor size. Every write that may change what a read shows
 // counts one generation and rings the bell, so a reader can sleep until there is news.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,8 +89,10 @@ public:
   // monitor shows no frame (a stream renegotiating, unlinked): a position is shown only with
   // samples of its own picture.
   std::optional<DesktopPoint> Pointer() const;
-  // Whether a pointer position came whose monitor shows no frame now.
-  bool AwaitsPicture() const;
+  // Since when the pointer's monitor has shown no frame, if a pointer position came and its
+  // monitor shows none now; each gap has its own start.
+  std::optional<std::chrono::steady_clock::time_point> PictureAwaitedSince() const;
+  bool AwaitsPicture() const { return PictureAwaitedSince().has_value(); }
   // Copies the desktop square at (left, top) into `capture`; pixels that no frame shows keep
   // what the capture held. False when no pixel was copied: always until a pointer position
   // came, since no square is known to be the pointer's. Pixels beside the pointer's monitor
@@ -102,6 +105,7 @@ private:
     MonitorOrigin origin;
     std::shared_ptr<const HeldFrame> frame;
     FrameView view; // the frame's, read once
+    std::chrono::steady_clock::time_point frameGone; // when it last had none
   };
   struct Pointed {
     std::size_t monitor;

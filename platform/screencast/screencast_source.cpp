@@ -5,6 +5,7 @@
 #include <libportal/portal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -35,8 +36,8 @@ constexpr guint kDialogLikelyMs = 2000;
 constexpr int kPointerAwaitedSeconds = 3;
 constexpr const char *kPortalName = "org.freedesktop.portal.Desktop";
 // A stream without a picture for this long (its session manager gone, say) is told; the short
-// gap of a renegotiated size is not.
-constexpr guint kGapToldSeconds = 2;
+// gap of a renegotiated size is not. Timed from the gap's own start, to the millisecond.
+constexpr std::chrono::milliseconds kGapTold{2000};
 // mutter ends its casts on any new monitor layout, and Xwayland tells of the layout a moment
 // before or after: an end this close to a change is the change's, not the user's.
 constexpr gint64 kChangeNearEndUs = 3 * G_USEC_PER_SEC;
@@ -84,7 +85,8 @@ struct ScreencastSource::Worker {
   guint portalWatch = 0; // the portal's name, until it answers
   bool awaitingPortal = false;
   bool noPortalSaid = false;
-  bool gapSaid = false;
+  // The gap last told, by its start: each gap is told once.
+  std::optional<std::chrono::steady_clock::time_point> gapTold;
   int picturesWithoutPointer = 0; // seconds
   bool tokenSent = false;
   bool asked = false;
@@ -487,24 +489,32 @@ struct ScreencastSource::Worker {
     g_source_unref(source);
   }
 
-  // A picture went: if the pointer's monitor is still without one a while later, say so, once
-  // a gap. Looks only while a gap may last, so a cast at rest wakes nobody.
+  // A picture went: if the pointer's monitor is still without one when that gap has lasted
+  // kGapTold, say so, once a gap. Looks only while a gap may last, so a cast at rest wakes nobody.
   void WatchGap() {
-    if (gapWatch || over)
-      return;
-    gapWatch = g_timeout_source_new_seconds(kGapToldSeconds);
+    if (!gapWatch && !over)
+      LookAtGapIn(kGapTold);
+  }
+
+  void LookAtGapIn(std::chrono::milliseconds wait) {
+    gapWatch = g_timeout_source_new(static_cast<guint>(wait.count()));
     g_source_set_callback(
         gapWatch,
         [](gpointer data) -> gboolean {
           auto &self = *static_cast<Worker *>(data);
-          if (!self.store.AwaitsPicture()) {
-            self.gapSaid = false;
-            return self.StopGapWatch();
+          self.StopGapWatch();
+          const auto since = self.store.PictureAwaitedSince();
+          if (!since || since == self.gapTold)
+            return G_SOURCE_REMOVE;
+          const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - *since);
+          if (lasted < kGapTold) { // a gap begun since the first look
+            self.LookAtGapIn(kGapTold - lasted);
+            return G_SOURCE_REMOVE;
           }
-          if (!self.gapSaid)
-            self.report(kNoPicture);
-          self.gapSaid = true;
-          return G_SOURCE_CONTINUE;
+          self.report(kNoPicture);
+          self.gapTold = since;
+          return G_SOURCE_REMOVE;
         },
         this, nullptr);
     g_source_attach(gapWatch, context);
@@ -548,7 +558,7 @@ struct ScreencastSource::Worker {
     StopPointerWatch();
     StopGapWatch();
     StopEndTimer();
-    gapSaid = false;
+    gapTold.reset();
     store.Clear();
     streams.reset();
     if (session) {

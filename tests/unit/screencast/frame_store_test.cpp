@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -157,6 +158,28 @@ TEST(FrameStore, NoPointerWhileItsMonitorShowsNoFrame) {
   ASSERT_TRUE(store.Pointer());
   EXPECT_EQ(store.Pointer()->x, 5);
   EXPECT_EQ(store.Pointer()->y, 2);
+}
+
+// A gap is timed from its own start: a buffer taken back twice is one gap, a picture between
+// two gaps makes the second a new one.
+TEST(FrameStore, EachGapHasItsOwnStart) {
+  FrameStore store;
+  store.Reset({{0, 0, true, 4, 3}});
+  auto first = Held(4, 3, kBgrx, Left), second = Held(4, 3, kBgrx, Left);
+  store.StoreFrame(0, first);
+  store.StorePointer(0, 1, 1);
+  EXPECT_FALSE(store.PictureAwaitedSince());
+  store.Withdraw(0, first.get());
+  const auto gap = store.PictureAwaitedSince();
+  ASSERT_TRUE(gap);
+  store.Withdraw(0, first.get()); // already gone: the same gap
+  EXPECT_EQ(store.PictureAwaitedSince(), gap);
+  store.StoreFrame(0, second);
+  EXPECT_FALSE(store.PictureAwaitedSince());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  store.Withdraw(0, second.get());
+  ASSERT_TRUE(store.PictureAwaitedSince());
+  EXPECT_GT(*store.PictureAwaitedSince(), *gap);
 }
 
 TEST(FrameStore, IgnoresFramesItCannotRead) {
