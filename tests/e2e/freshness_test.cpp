@@ -25,6 +25,7 @@
 #include "tests/support/program_under_test.h"
 #include "tests/support/wake_ups.h"
 #include "tests/support/x_session.h"
+#include "x_resources.h"
 
 using test_support::ChildProcess;
 
@@ -311,6 +312,24 @@ TEST_F(Freshness, StillOverAStillScreenItBarelyWakes) {
   EXPECT_LE(WakeUps(program->Pid()) - before, 5) << "still";
 }
 
+TEST_F(Freshness, ItHoldsNoMoreThanTwoConnectionsToTheServer) {
+  // The windows' connection and one beside it for the server's reports and the request parked
+  // for the next tick: counted by the server, awake, at rest and locked.
+  const pid_t pid = program->Pid();
+  const auto clients = [&] { return XClientsOfProcess(x->Dpy(), pid); };
+  x->MovePointer(kSpot.x + 5, kSpot.y + 5);
+  Paint(kSecond);
+  ASSERT_TRUE(Shows({kSpot.x + 5, kSpot.y + 5}, kSecond, kTicksSeconds));
+  const int awake = clients();
+  ASSERT_GE(awake, 1) << "the server knows no client of the program's";
+  EXPECT_LE(awake, 2) << "awake";
+  SleepMs(kRestingMs);
+  EXPECT_LE(clients(), 2) << "at rest";
+  Type("space");
+  ASSERT_TRUE(WaitFor([&] { return Text("LabelLock") == "LOCKED (space to unlock)"; }));
+  EXPECT_LE(clients(), 2) << "locked";
+}
+
 TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
   if (compositor) {
     // The suite's ends while the program runs: it rests again, and a change still shows.
@@ -334,6 +353,7 @@ TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
       << "the compositing manager took no compositing manager's selection";
   Paint(kSecond); // a change it shows, from which the still time counts
   ASSERT_TRUE(Shows(kSpot, kSecond, kTicksSeconds)) << "a change under a compositor";
+  EXPECT_LE(XClientsOfProcess(x->Dpy(), program->Pid()), 2) << "under a compositor come later";
   SleepMs(kRestingMs);
   // A warp would wait for the safety look at rest: with a compositor the tick never rests.
   const Point p{kSpot.x + 40, kSpot.y - 30};

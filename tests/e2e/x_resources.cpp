@@ -35,6 +35,19 @@ std::optional<ResourceCounts> XResourcesOfProcess(Display *dpy, pid_t pid) {
   return result;
 }
 
+int XClientsOfProcess(Display *dpy, pid_t pid) {
+  XResClientIdSpec all{0, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue *ids = nullptr;
+  if (XResQueryClientIds(dpy, 1, &all, &count, &ids) != Success)
+    return -1;
+  int clients = 0;
+  for (long i = 0; i < count; ++i)
+    clients += XResGetClientPid(&ids[i]) == pid;
+  XResClientIdsDestroy(count, ids);
+  return clients;
+}
+
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;

@@ -12,5 +12,8 @@ using ResourceCounts = std::map<std::string, unsigned>; // "WINDOW" -> 15, "PIXM
 // Every X client of the process counted together; nothing when it has no connection.
 std::optional<ResourceCounts> XResourcesOfProcess(Display *dpy, pid_t pid);
 
+// How many X connections the process holds to the server.
+int XClientsOfProcess(Display *dpy, pid_t pid);
+
 // Resident memory of a process in KiB, from /proc.
 long ResidentKiB(pid_t pid);

@@ -21,8 +21,6 @@ namespace {
 // Long enough for a clipboard manager to take a few short texts, short enough that closing
 // the program never seems to hang.
 constexpr int kHandOverLimitMs = 1000;
-// Room for the largest square a tick's flight reads (45 x 45).
-constexpr int kSharedPixelSide = 64;
 
 } // namespace
 
@@ -36,20 +34,11 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
     screencast_ =
         std::make_unique<screencast::ScreencastSource>(screencast::TokenPath(), WriteLine);
     castWatch_ = std::make_unique<CastWatch>(screencast_->Store(), session_.loop, session_.pacer);
-  } else if (connection.ColourMapped()) {
-    // A store into the colormap changes the screen and sends no report: every tick reads it.
-    // Nothing watches for reports, then, and nothing is asked ahead.
   } else {
-    watch_ = std::make_unique<ScreenWatch>(connection, session_.loop, session_.pacer);
-    shared_ = std::make_unique<SharedPixels>(XGetXCBConnection(connection.Dpy()), connection.Root(),
-                                             kSharedPixelSide);
-    ahead_ = std::make_unique<FlightAhead>(connection, session_.loop, kSharedPixelSide,
-                                           [this] { session_.pacer.Answered(NowMs()); });
-    // Without the server's clock it would hold a connection for nothing.
-    if (ahead_->Available())
-      session_.pacer.SetAhead(this);
-    else
-      ahead_.reset();
+    // A store into the colormap changes the screen and sends no report: there every tick reads
+    // it by the clock, on the windows' connection.
+    sampler_ = std::make_unique<Sampler>(connection, session_.screenSize, session_.loop,
+                                         session_.pacer, !connection.ColourMapped());
   }
   accessibility_ = accessibility::Bridge::Start(ToUtf8(DefaultTitle()));
   if (accessibility_) {
@@ -60,7 +49,7 @@ X11Backend::X11Backend(const char *displayName) : session_(displayName) {
 }
 
 X11Backend::~X11Backend() {
-  session_.pacer.SetAhead(nullptr);
+  sampler_.reset();
   // The copied colour outlives the program when a clipboard manager keeps it.
   session_.clipboard.HandOver(kHandOverLimitMs);
   if (glib_)
@@ -90,57 +79,7 @@ std::unique_ptr<ScreenContext> X11Backend::GetDesktopDC() {
     castWatch_->BeforeRead();
     return std::make_unique<screencast::StreamContext>(screencast_->Store());
   }
-  ScreenWatch *watch = TrustedWatch();
-  // Asked ahead, and answered at this tick's time.
-  std::shared_ptr<PointerFlight> flight =
-      ahead_ && session_.pacer.OnAnswer() ? ahead_->Take() : nullptr;
-  if (!flight) {
-    Square guess = guess_;
-    if (watch) {
-      // The loop handled the reports that came before this tick. A still pointer over
-      // unchanged pixels needs none read: ask for the pointer alone. So does the safety look at
-      // rest, which is there for a warped pointer: drawing is reported.
-      if (!PixelsLikely(*watch))
-        guess = {};
-      else
-        watch->BeforeRead(guess, session_.pacer.Moving());
-    }
-    flight =
-        std::make_shared<PointerFlight>(session_.connection, guess, session_.screenSize.Width(),
-                                        session_.screenSize.Height(), shared_.get());
-  }
-  flight_ = flight;
-  return std::make_unique<DesktopContext>(session_.connection, session_.screenSize,
-                                          std::move(flight), watch, session_.pacer.Moving());
-}
-
-ScreenWatch *X11Backend::TrustedWatch() const {
-  return watch_ && watch_->Trusted() ? watch_.get() : nullptr;
-}
-
-bool X11Backend::PixelsLikely(const ScreenWatch &watch) const {
-  return session_.pacer.Moving() || !watch.HoldsLast();
-}
-
-bool X11Backend::SendAhead(Millis due, Millis now) {
-  if (!ahead_)
-    return false;
-  Square guess = guess_;
-  // Untrusted (a compositing manager paints), every tick reads its square and nothing is
-  // re-armed: the questions go ahead as they are.
-  if (ScreenWatch *watch = TrustedWatch()) {
-    if (!PixelsLikely(*watch))
-      guess = {};
-    else if (watch->Rearms(guess, session_.pacer.Moving()))
-      return false; // the re-arm goes before the read on one connection: that tick asks itself
-  }
-  return ahead_->Send(guess, std::max<Millis>(due - now, 0), session_.screenSize.Width(),
-                      session_.screenSize.Height());
-}
-
-void X11Backend::DropAhead() {
-  if (ahead_)
-    ahead_->Drop();
+  return sampler_->Screen();
 }
 
 bool X11Backend::GetPhysicalCursorPos(Point &position) {
@@ -152,29 +91,11 @@ bool X11Backend::GetPhysicalCursorPos(Point &position) {
     }
     return pointer.has_value();
   }
-  // Within a tick its flight has asked already; outside one, a flight of its own.
-  std::shared_ptr<PointerFlight> flight = flight_.lock();
-  if (!flight)
-    flight = std::make_shared<PointerFlight>(session_.connection, Square{}, 0, 0);
-  const auto pointer = flight->Pointer();
-  std::optional<RootPoint> before;
-  if (flight == flight_.lock()) { // this tick's
-    before = lastPointer_;
-    // On another screen tick after tick is no change: the tick rests there.
-    if (pointer != lastPointer_) {
-      session_.pacer.Changed();
-      if (pointer)
-        flight->Ensure(SampledAround(*pointer));
-    }
-    lastPointer_ = pointer;
-    if (watch_)
-      watch_->PointerShown(pointer);
-  }
+  const auto pointer = sampler_->Pointer();
   if (!pointer) // on another screen
     return false;
   position.x = pointer->x;
   position.y = pointer->y;
-  guess_ = GuessAhead(*pointer, before);
   return true;
 }
 

@@ -33,14 +33,14 @@ void CastWatch::BeforeRead() {
 int CastWatch::Prepare(std::vector<pollfd> &fds) {
   fds.push_back({store_.Bell().Fd(), POLLIN, 0});
   // Armed after the last tick read: a write between the two rang no bell.
-  return resting_ && News() ? 0 : -1;
+  return resting_ && StoreChanged() ? 0 : -1;
 }
 
 void CastWatch::Dispatch(const pollfd *fds, std::size_t count) {
   // A ring that came just as the tick woke on its own is stale: taken, or poll() spins.
   if (count > 0 && (fds[0].revents & POLLIN))
     store_.Bell().Take();
-  if (resting_ && News())
+  if (resting_ && StoreChanged())
     pacer_.Report(NowMs());
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The rest of the tick on a Wayland session. There the tick reads the screen cast's frame
 // store and nothing else, so while the store holds what the last tick read, no tick can show
-// anything new: at rest the tick waits on no clock for the store's bell, which the cast's
-// threads ring with the next frame or pointer position. Awake, the bell stays unarmed and the
-// cast's news costs the loop nothing.
+// anything new: at rest the tick waits on no clock for the store's wake-up pipe (its bell), which
+// the cast's threads ring with the next frame or pointer position. Awake, the bell stays unarmed
+// and the cast's news costs the loop nothing.
 #include <cstdint>
 #include <optional>
 
@@ -36,7 +36,7 @@ public:
 
 private:
   // Whether the store changed since the last tick read it.
-  bool News() const { return !seen_ || store_.Generation() != *seen_; }
+  bool StoreChanged() const { return !seen_ || store_.Generation() != *seen_; }
 
   const screencast::FrameStore &store_;
   EventLoop &loop_;

@@ -37,9 +37,9 @@ void ScreenSize::HandleEvent(XEvent &event) {
 }
 
 DesktopContext::DesktopContext(const Connection &connection, const ScreenSize &size,
-                               std::shared_ptr<PointerFlight> flight, ScreenWatch *watch,
+                               std::shared_ptr<TickQuery> query, ScreenReports *reports,
                                bool changing)
-    : connection_(connection), size_(size), flight_(std::move(flight)), watch_(watch),
+    : connection_(connection), size_(size), query_(std::move(query)), reports_(reports),
       changing_(changing) {}
 
 std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
@@ -49,25 +49,25 @@ std::unique_ptr<CaptureImage> DesktopContext::NewCapture(int side) {
 bool DesktopContext::PointerElsewhere() const {
   // This tick's pointer is on another screen: every sample stays white, as where the pointer
   // cannot be found, and shows no real pixel of a place it is not.
-  return flight_ && flight_->OnAnotherScreen();
+  return query_ && query_->OnAnotherScreen();
 }
 
 void DesktopContext::Expect(const Square &square) {
   if (PointerElsewhere())
     return;
   expected_ = square;
-  snapshot_ = flight_ ? flight_->Pixels(square) : nullptr;
-  if (!watch_)
+  snapshot_ = query_ ? query_->Pixels(square) : nullptr;
+  if (!reports_)
     return;
   if (!snapshot_) {
     // The pointer's answer is in: so is every report of drawing made before it.
-    watch_->Collect();
-    if ((snapshot_ = watch_->Serve(square)))
+    reports_->Collect();
+    if ((snapshot_ = reports_->LastRead(square)))
       return;
-    watch_->BeforeRead(square, changing_); // the first copy reads it
+    reports_->BeforeRead(square, changing_); // the first copy reads it
     return;
   }
-  watch_->Store(square, *snapshot_);
+  reports_->Store(square, *snapshot_);
 }
 
 bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
@@ -85,8 +85,8 @@ bool DesktopContext::Copy(CaptureImage &image, int left, int top) {
       return Read(*capture, left, top);
     }
     snapshot_ = std::move(snapshot);
-    if (watch_)
-      watch_->Store(expected_, *snapshot_);
+    if (reports_)
+      reports_->Store(expected_, *snapshot_);
   }
   // Only pixels on the screen are copied: the others keep what the capture held, as a read
   // of its own would leave them.

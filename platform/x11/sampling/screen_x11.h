@@ -6,8 +6,8 @@
 #include "platform/screen.h"
 #include "platform/x11/core/connection.h"
 #include "platform/x11/loop/event_loop.h"
-#include "platform/x11/sampling/pointer_flight.h"
-#include "platform/x11/sampling/screen_watch.h"
+#include "platform/x11/sampling/screen_reports.h"
+#include "platform/x11/sampling/tick_query.h"
 
 namespace platform::x11 {
 
@@ -34,12 +34,12 @@ private:
 // square is read once, at the first copy inside it, and serves every copy inside it.
 class DesktopContext final : public ScreenContext {
 public:
-  // `flight`: this tick's questions already on their way, whose guessed square may serve the
+  // `query`: this tick's questions already on their way, whose guessed square may serve the
   // expected one.
-  // `watch`: where drawing is reported, the watch that serves unchanged squares without a read
+  // `reports`: where drawing is reported, the reports that keep unchanged squares without a read
   // (nullptr: read every time); `changing`: the last tick found something new.
   DesktopContext(const Connection &connection, const ScreenSize &size,
-                 std::shared_ptr<PointerFlight> flight = nullptr, ScreenWatch *watch = nullptr,
+                 std::shared_ptr<TickQuery> query = nullptr, ScreenReports *reports = nullptr,
                  bool changing = false);
   std::unique_ptr<CaptureImage> NewCapture(int side) override;
   bool Copy(CaptureImage &image, int left, int top) override;
@@ -54,8 +54,8 @@ private:
   const ScreenSize &size_;
   Square expected_;
   std::unique_ptr<CaptureBuffer> snapshot_; // the expected square, once read
-  std::shared_ptr<PointerFlight> flight_;
-  ScreenWatch *watch_;
+  std::shared_ptr<TickQuery> query_;
+  ScreenReports *reports_;
   bool changing_;
 };
 

@@ -29,26 +29,46 @@ xcb_sync_counter_t FindServerClock(xcb_connection_t *xcb) {
       .value_or(0);
 }
 
-void AwaitServerTime(xcb_connection_t *xcb, xcb_sync_counter_t clock, Millis delay) {
-  xcb_sync_waitcondition_t wait{};
-  wait.trigger.counter = clock;
-  wait.trigger.wait_type = XCB_SYNC_VALUETYPE_RELATIVE; // from the clock's value when it arrives
-  wait.trigger.wait_value.hi = static_cast<std::int32_t>(delay >> 32);
-  wait.trigger.wait_value.lo = static_cast<std::uint32_t>(delay);
-  wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
-  // Never past it by that much: no counter notification.
-  wait.event_threshold.hi = INT32_MAX;
-  wait.event_threshold.lo = UINT32_MAX;
-  xcb_sync_await(xcb, 1, &wait);
+namespace {
+
+xcb_sync_int64_t Value(std::int64_t value) {
+  return {static_cast<std::int32_t>(value >> 32), static_cast<std::uint32_t>(value)};
 }
 
-bool ReadWaitingAnswers(xcb_connection_t *xcb) {
-  bool refused = false;
-  while (xcb_generic_event_t *event = xcb_poll_for_event(xcb)) {
-    refused = refused || event->response_type == 0;
-    std::free(event);
-  }
-  return !refused && !xcb_connection_has_error(xcb);
+// `counter` at or past `value`; never past it by so much that a counter notification is sent.
+xcb_sync_waitcondition_t AtLeast(xcb_sync_counter_t counter, std::uint32_t valueType,
+                                 std::int64_t value) {
+  xcb_sync_waitcondition_t wait{};
+  wait.trigger.counter = counter;
+  wait.trigger.wait_type = valueType;
+  wait.trigger.wait_value = Value(value);
+  wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+  wait.event_threshold = Value(INT64_MAX);
+  return wait;
+}
+
+} // namespace
+
+xcb_sync_counter_t CreateWakeCounter(xcb_connection_t *xcb) {
+  const xcb_sync_counter_t counter = xcb_generate_id(xcb);
+  xcb_generic_error_t *error =
+      xcb_request_check(xcb, xcb_sync_create_counter_checked(xcb, counter, Value(0)));
+  const bool refused = error != nullptr;
+  std::free(error);
+  return refused ? 0 : counter;
+}
+
+void AwaitServerTimeOrWake(xcb_connection_t *xcb, xcb_sync_counter_t clock, Millis delay,
+                           xcb_sync_counter_t wake, std::int64_t value) {
+  // Absolute for the wake counter: a raise the server takes before the wait already ends it.
+  const xcb_sync_waitcondition_t waits[] = {AtLeast(clock, XCB_SYNC_VALUETYPE_RELATIVE, delay),
+                                            AtLeast(wake, XCB_SYNC_VALUETYPE_ABSOLUTE, value)};
+  xcb_sync_await(xcb, 2, waits);
+}
+
+void RaiseWakeCounter(xcb_connection_t *xcb, xcb_sync_counter_t wake) {
+  xcb_sync_change_counter(xcb, wake, Value(1));
+  xcb_flush(xcb);
 }
 
 } // namespace platform::x11

@@ -1,7 +1,7 @@
 #pragma once
 // Paces the timers that look at the screen (the window's tick) by the rules of rest_rule.h:
-// each tick tells it whether it looked and whether what it found changed; the screen watch
-// tells it when the X server reports something that may change what the tick would find.
+// each tick tells it whether it looked and whether what it found changed; the sampler tells it
+// when the X server reports something that may change what the tick would find.
 #include <set>
 
 #include "platform/x11/loop/timer_queue.h"
@@ -9,7 +9,7 @@
 
 namespace platform::x11 {
 
-// What the pacer needs of the screen watch.
+// What the pacer needs of whoever hears the screen's reports (sampler.h, cast_watch.h).
 class RestListener {
 public:
   virtual bool Trusted() const = 0;

@@ -7,9 +7,9 @@
 #include "colour/sampling.h"
 #include "display_fixture.h"
 #include "platform/x11/core/x_errors.h"
-#include "platform/x11/sampling/flight_ahead.h"
-#include "platform/x11/sampling/pointer_flight.h"
+#include "platform/x11/sampling/sampler.h"
 #include "platform/x11/sampling/shared_pixels.h"
+#include "platform/x11/sampling/tick_query.h"
 #include "tests/support/x_picture.h"
 
 #include <X11/Xatom.h>
@@ -118,7 +118,7 @@ TEST_F(CaptureTest, AnExpectedSquareIsReadOnceForEveryCopyInside) {
   }
 }
 
-// A tick asks where the pointer is and, in the same flight, for the pixels where its last step
+// A tick asks where the pointer is and, in the same questions, for the pixels where its last step
 // takes it: while it keeps its pace, that is all it asks.
 TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
   Display *display = S().connection.Dpy();
@@ -167,21 +167,20 @@ TEST_F(CaptureTest, ATickWhereThePointersStepLeadsNeedsNoReadOfItsOwn) {
   }
 }
 
-TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
+TEST_F(CaptureTest, QuestionsWhoseReadFailsFallBackQuietly) {
   testing::internal::CaptureStderr();
   {
     // The screen shrank after its size was read: the pixels' request fails, the pointer's not.
-    x11::PointerFlight flight(S().connection, Square{width - 20, 0, 41}, width + 100, height);
-    EXPECT_TRUE(flight.Pointer());
-    EXPECT_EQ(flight.Pixels(Square{width - 10, 5, 21}), nullptr);
+    x11::TickQuery query(S().connection, Square{width - 20, 0, 41}, width + 100, height);
+    EXPECT_TRUE(query.Pointer());
+    EXPECT_EQ(query.Pixels(Square{width - 10, 5, 21}), nullptr);
     // Through shared memory the copy leaves what lies off the screen as it was: white, as a
     // capture starts, never what an earlier copy left there.
     const x11::SharedPixels shared(XGetXCBConnection(S().connection.Dpy()), S().connection.Root(),
                                    64);
-    x11::PointerFlight earlier(S().connection, Square{width - 41, 0, 41}, width, height, &shared);
+    x11::TickQuery earlier(S().connection, Square{width - 41, 0, 41}, width, height, &shared);
     ASSERT_NE(earlier.Pixels(Square{width - 31, 5, 21}), nullptr);
-    x11::PointerFlight beyond(S().connection, Square{width - 20, 0, 41}, width + 100, height,
-                              &shared);
+    x11::TickQuery beyond(S().connection, Square{width - 20, 0, 41}, width + 100, height, &shared);
     EXPECT_TRUE(beyond.Pointer());
     if (const auto pixels = beyond.Pixels(Square{width - 10, 5, 21})) {
       int wrong = 0;
@@ -190,17 +189,17 @@ TEST_F(CaptureTest, AFlightWhoseReadFailsFallsBackQuietly) {
           wrong += pixels->Pixel(column, row) != Expected(width - 10 + column, 5 + row);
       EXPECT_EQ(wrong, 0) << "pixels beyond the screen";
     }
-    // A flight left unasked drops its answers.
-    x11::PointerFlight unread(S().connection, Square{10, 10, 41}, width, height);
+    // Questions left unasked drops its answers.
+    x11::TickQuery unread(S().connection, Square{10, 10, 41}, width, height);
   }
   XSync(S().connection.Dpy(), False);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a failed guess says nothing";
   ExpectSquare(10, 10, 5);
 }
 
-// The server writes a flight's pixels into shared memory, or sends them in its reply when the
+// The server writes a tick's pixels into shared memory, or sends them in its reply when the
 // square does not fit there: the same pixels either way, at the screen's edges too.
-TEST_F(CaptureTest, AFlightReadsTheSamePixelsThroughSharedMemory) {
+TEST_F(CaptureTest, QuestionsReadTheSamePixelsThroughSharedMemory) {
   const x11::Connection &connection = S().connection;
   x11::SharedPixels shared(XGetXCBConnection(connection.Dpy()), connection.Root(), 45);
   ASSERT_TRUE(shared.Ready()) << "Xvfb offers MIT-SHM";
@@ -221,8 +220,8 @@ TEST_F(CaptureTest, AFlightReadsTheSamePixelsThroughSharedMemory) {
   };
   for (const Case &c : cases) {
     for (const x11::SharedPixels *memory : {&shared, static_cast<x11::SharedPixels *>(nullptr)}) {
-      x11::PointerFlight flight(connection, c.guess, width, height, memory);
-      const auto pixels = flight.Pixels(c.wanted);
+      x11::TickQuery query(connection, c.guess, width, height, memory);
+      const auto pixels = query.Pixels(c.wanted);
       ASSERT_NE(pixels, nullptr) << c.what;
       int wrong = 0;
       for (int row = 0; row < c.wanted.side; ++row)
@@ -233,23 +232,50 @@ TEST_F(CaptureTest, AFlightReadsTheSamePixelsThroughSharedMemory) {
     }
   }
   // A read into the memory asked again when the guess missed: the second one's pixels.
-  x11::PointerFlight flight(connection, Square{100, 100, 21}, width, height, &shared);
-  flight.Ensure(Square{700, 500, 21});
-  const auto pixels = flight.Pixels(Square{700, 500, 21});
+  x11::TickQuery query(connection, Square{100, 100, 21}, width, height, &shared);
+  query.Ensure(Square{700, 500, 21});
+  const auto pixels = query.Pixels(Square{700, 500, 21});
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(pixels->Pixel(3, 4), Expected(703, 504));
 }
 
-// A flight sent ahead is answered at its time, with what the screen holds then: drawing made
-// after it was sent, before its time, is in its pixels. One is out at a time.
-TEST_F(CaptureTest, AFlightSentAheadReadsTheScreenAtItsTimeNotWhenSent) {
-  int answers = 0;
-  x11::FlightAhead ahead(S().connection, S().loop, 64, [&answers] { ++answers; });
-  ASSERT_TRUE(ahead.Available()) << "Xvfb offers SYNC's server clock";
+// A pacer and timers of the test's own beside the back end's, with one tick that asked for the
+// screen and the pointer and ended: the sampler parks the next tick's questions for its slot,
+// `interval` ms on.
+struct ParkedTick {
+  x11::TimerQueue timers;
+  x11::TickPacer pacer{timers};
+  x11::TimerQueue::Id tick;
+  x11::Sampler sampler;
+  x11::Millis due = 0;
+
+  ParkedTick(x11::Session &s, x11::Millis interval)
+      : tick(timers.Add(interval, [] {})),
+        sampler(s.connection, s.screenSize, s.loop, pacer, /*side=*/true) {
+    timers.SetEnabled(tick, true, x11::NowMs());
+    due = *timers.Deadline(tick);
+    pacer.TickStarts(tick, x11::NowMs());
+    pacer.Looked();
+    {
+      // As a tick asks: the pointer, found where it was not before, sets the next one's guess.
+      const auto screen = sampler.Screen();
+      sampler.Pointer();
+    }
+    pacer.TickEnded(tick, x11::NowMs());
+  }
+  // The answer made the tick due: at its slot, or earlier when woken.
+  bool Answered() const { return *timers.Deadline(tick) <= due; }
+};
+
+// Parked questions are answered at their time, with what the screen holds then: drawing made
+// after they were parked, before their time, is in their pixels. One is parked at a time.
+TEST_F(CaptureTest, ParkedQuestionsReadTheScreenAtTheirTimeNotWhenParked) {
   MovePointer(300, 200);
-  const Square square{290, 190, 21};
-  ASSERT_TRUE(ahead.Send(square, 3000, width, height));
-  EXPECT_FALSE(ahead.Send(square, 0, width, height)) << "a second flight while one is out";
+  Pump(50);
+  ParkedTick rig(S(), 3000);
+  ASSERT_TRUE(rig.sampler.Parks()) << "Xvfb offers SYNC's server clock and counters";
+  ASSERT_TRUE(rig.sampler.Parked()) << "the tick's end parked the next one's questions";
+  EXPECT_FALSE(rig.sampler.Park(Square{}, 0)) << "a second request while one is parked";
 
   const Colour cover = Rgb(0x12, 0x34, 0x56);
   const Window over =
@@ -257,28 +283,63 @@ TEST_F(CaptureTest, AFlightSentAheadReadsTheScreenAtItsTimeNotWhenSent) {
   XMapRaised(observer, over);
   XSync(observer, False);
   ASSERT_EQ(ScreenPixel(300, 200), cover);
-  EXPECT_EQ(ahead.Take(), nullptr) << "taken before its answer";
+  EXPECT_EQ(rig.sampler.Take(), nullptr) << "taken before its answer";
 
-  ASSERT_TRUE(PumpUntil([&answers] { return answers > 0; }, 15000)) << "never answered";
-  const auto flight = ahead.Take();
-  ASSERT_NE(flight, nullptr);
-  EXPECT_EQ(flight->Pointer(), (x11::RootPoint{300, 200}));
-  const auto pixels = flight->Pixels(square);
+  ASSERT_TRUE(PumpUntil([&rig] { return rig.Answered(); }, 15000)) << "never answered";
+  EXPECT_GE(x11::NowMs(), rig.due - 100) << "answered long before its time";
+  const auto query = rig.sampler.Take();
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->Pointer(), (x11::RootPoint{300, 200}));
+  const Square square = x11::SampledAround({300, 200});
+  const auto pixels = query->Pixels(square);
   ASSERT_NE(pixels, nullptr);
   int old = 0;
   for (int row = 0; row < square.side; ++row)
     for (int column = 0; column < square.side; ++column)
       old += pixels->Pixel(column, row) != cover;
-  EXPECT_EQ(old, 0) << "pixels of when the flight was sent, not of its time";
-  EXPECT_EQ(ahead.Take(), nullptr) << "taken twice";
-
-  // Taken or dropped once answered, the next may go.
-  ASSERT_TRUE(ahead.Send(Square{}, 0, width, height));
-  ASSERT_TRUE(PumpUntil([&answers] { return answers > 1; }));
-  ahead.Drop();
-  EXPECT_EQ(ahead.Take(), nullptr) << "a dropped flight was taken";
-  EXPECT_TRUE(ahead.Send(square, 0, width, height));
+  EXPECT_EQ(old, 0) << "pixels of when the questions were parked, not of their time";
+  EXPECT_EQ(rig.sampler.Take(), nullptr) << "taken twice";
+  EXPECT_TRUE(rig.sampler.Park(Square{}, 0)) << "taken, the next may be parked";
   XDestroyWindow(observer, over);
+}
+
+// Raised wake counter: the parked wait ends at once, and its answer runs the tick then.
+TEST_F(CaptureTest, TheWakeCounterEndsAParkedWaitEarly) {
+  MovePointer(410, 320);
+  Pump(50);
+  ParkedTick rig(S(), 60000);
+  ASSERT_TRUE(rig.sampler.Parked());
+  Pump(200);
+  EXPECT_FALSE(rig.Answered()) << "a minute's wait answered at once";
+  rig.sampler.Wake();
+  ASSERT_TRUE(PumpUntil([&rig] { return rig.Answered(); }, 10000)) << "the wake did not end it";
+  const auto query = rig.sampler.Take();
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->Pointer(), (x11::RootPoint{410, 320}));
+  // Woken is no sign of a server that does not hold requests: the next still waits.
+  ASSERT_TRUE(rig.sampler.Parks());
+  ASSERT_TRUE(rig.sampler.Park(Square{}, 60000));
+  Pump(200);
+  EXPECT_TRUE(rig.sampler.Parked());
+  EXPECT_EQ(rig.sampler.Take(), nullptr) << "a second minute's wait answered at once";
+}
+
+// A tick that runs locked (it looked at nothing) leaves nothing parked: the questions parked
+// for it are woken, their answer dropped, never shown by a later tick.
+TEST_F(CaptureTest, ALockedTickLeavesNothingParked) {
+  ParkedTick rig(S(), 60000);
+  ASSERT_TRUE(rig.sampler.Parked());
+  rig.pacer.TickStarts(rig.tick, x11::NowMs());
+  rig.pacer.TickEnded(rig.tick, x11::NowMs()); // locked
+  EXPECT_TRUE(rig.timers.Held(rig.tick));
+  ASSERT_TRUE(PumpUntil([&rig] { return !rig.sampler.Parked(); }, 10000))
+      << "still parked while locked";
+  EXPECT_EQ(rig.sampler.Take(), nullptr);
+  // Unlocked (an event), its tick asks itself.
+  rig.timers.SetEnabled(rig.tick, true, x11::NowMs());
+  rig.pacer.TickStarts(rig.tick, x11::NowMs());
+  EXPECT_FALSE(rig.pacer.OnAnswer()) << "the locked tick's answer shown later";
+  rig.pacer.TickEnded(rig.tick, x11::NowMs());
 }
 
 TEST_F(CaptureTest, CornerSamplesAverageOffScreenPixelsAsWhite) {

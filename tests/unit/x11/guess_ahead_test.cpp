@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/capture_buffer.h"
-#include "platform/x11/sampling/pointer_flight.h"
+#include "platform/x11/sampling/tick_query.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One tick's questions to the X server, sent together: where the pointer is, and the pixels
 // of the square it is likely to sample (where its last step takes it). Each answer waited for
-// costs the process a sleep and a wake-up, dearer than the reading itself; asked in one flight,
+// costs the process a sleep and a wake-up, dearer than the reading itself; asked together,
 // a tick whose pointer went where it was expected waits once instead of twice. The server
 // answers in order, one request right after the other: the pixels are those of the instant
 // the pointer was read.
@@ -23,21 +23,21 @@ struct RootPoint {
   bool operator==(const RootPoint &) const = default;
 };
 
-class PointerFlight {
+class TickQuery {
 public:
   // `guess`: the square to read beside the pointer; side 0 for none. Sends both at once.
   // `shared`: memory the server writes the pixels into, when it is Ready() and large enough;
   // nullptr to have them in the reply.
-  PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
-                int screenHeight, const SharedPixels *shared = nullptr);
+  TickQuery(const Connection &connection, const Square &guess, int screenWidth, int screenHeight,
+            const SharedPixels *shared = nullptr);
   // The same, asked on `xcb`, a connection to the same server as `connection`'s (whose
   // formats it uses), after what was sent there before it; `shared` must be `xcb`'s.
-  PointerFlight(const Connection &connection, xcb_connection_t *xcb, const Square &guess,
-                int screenWidth, int screenHeight, const SharedPixels *shared);
+  TickQuery(const Connection &connection, xcb_connection_t *xcb, const Square &guess,
+            int screenWidth, int screenHeight, const SharedPixels *shared);
   // Answers never asked for are dropped unread; a copy into shared memory is waited for.
-  ~PointerFlight();
-  PointerFlight(const PointerFlight &) = delete;
-  PointerFlight &operator=(const PointerFlight &) = delete;
+  ~TickQuery();
+  TickQuery(const TickQuery &) = delete;
+  TickQuery &operator=(const TickQuery &) = delete;
 
   // Where the pointer is on the root's screen; nullopt on another screen or on failure.
   std::optional<RootPoint> Pointer();
@@ -70,7 +70,7 @@ private:
   void DropPixels();
   // Waits until a copy sent into the shared pixmap is done: the server has answered a question
   // asked after it. Before the memory is written again, or read.
-  void Settle();
+  void AwaitCopy();
   // The asked area's rows as the server wrote them, `stride` bytes apart.
   // `colours`: the colormap, where the pixels index it; empty: through the channel masks.
   std::unique_ptr<CaptureBuffer> Decode(const Square &wanted, std::uint8_t depth,
@@ -89,12 +89,12 @@ private:
   std::optional<xcb_get_image_cookie_t> imageCookie_;
   std::optional<xcb_shm_get_image_cookie_t> sharedCookie_; // instead of imageCookie_
   std::optional<xcb_query_colors_cookie_t> coloursCookie_; // with either, where ColoursByTable()
-  bool copied_ = false;    // instead of either: a copy into the shared pixmap, not yet read
-  bool unsettled_ = false; // a copy sent, not known done
+  bool copied_ = false;      // instead of either: a copy into the shared pixmap, not yet read
+  bool copyPending_ = false; // a copy sent, not known done
   std::optional<xcb_get_input_focus_cookie_t> fence_; // asked after a copy asked again
 };
 
-// The square the next tick's flight reads beside the pointer, now at `now` and at `before` a
+// The square the next tick's questions read beside the pointer, now at `now` and at `before` a
 // tick ago: where it will be if it keeps its last step, with room for a change of pace; only
 // the sampled square where it stood still (a changing colour under a still pointer).
 Square GuessAhead(const RootPoint &now, const std::optional<RootPoint> &before);

@@ -1,4 +1,4 @@
-#include "platform/x11/sampling/pointer_flight.h"
+#include "platform/x11/sampling/tick_query.h"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -18,7 +18,7 @@ namespace {
 // changed that much since the last tick. A larger reply comes in more pieces, each a wake-up.
 constexpr int kGuessMargin = 12;
 constexpr int kSampledSide = 21;
-// The most colormap entries asked for whole with a flight's pixels (an 8-bit screen's).
+// The most colormap entries asked for whole with a tick's pixels (an 8-bit screen's).
 constexpr int kLargestTable = 256;
 
 } // namespace
@@ -35,14 +35,13 @@ Square SampledAround(const RootPoint &pointer) {
   return Square{pointer.x - kSampledSide / 2, pointer.y - kSampledSide / 2, kSampledSide};
 }
 
-PointerFlight::PointerFlight(const Connection &connection, const Square &guess, int screenWidth,
-                             int screenHeight, const SharedPixels *shared)
-    : PointerFlight(connection, XGetXCBConnection(connection.Dpy()), guess, screenWidth,
-                    screenHeight, shared) {}
+TickQuery::TickQuery(const Connection &connection, const Square &guess, int screenWidth,
+                     int screenHeight, const SharedPixels *shared)
+    : TickQuery(connection, XGetXCBConnection(connection.Dpy()), guess, screenWidth, screenHeight,
+                shared) {}
 
-PointerFlight::PointerFlight(const Connection &connection, xcb_connection_t *xcb,
-                             const Square &guess, int screenWidth, int screenHeight,
-                             const SharedPixels *shared)
+TickQuery::TickQuery(const Connection &connection, xcb_connection_t *xcb, const Square &guess,
+                     int screenWidth, int screenHeight, const SharedPixels *shared)
     : connection_(connection), xcb_(xcb), guess_(guess), screenWidth_(screenWidth),
       screenHeight_(screenHeight), shared_(shared && shared->Ready() ? shared : nullptr) {
   AskPixels();
@@ -51,14 +50,14 @@ PointerFlight::PointerFlight(const Connection &connection, xcb_connection_t *xcb
   xcb_flush(xcb_);
 }
 
-bool PointerFlight::ColoursByTable() const {
+bool TickQuery::ColoursByTable() const {
   // DirectColor's entries are per channel: those read as before, a colour query per read.
   const Visual *visual = connection_.Vis();
   return !connection_.DecodedByMasks() && visual->c_class != DirectColor &&
          visual->map_entries > 0 && visual->map_entries <= kLargestTable;
 }
 
-void PointerFlight::AskPixels() {
+void TickQuery::AskPixels() {
   if (guess_.side > 0 && (connection_.DecodedByMasks() || ColoursByTable()))
     area_ = CaptureOnScreen(guess_.left, guess_.top, guess_.side, screenWidth_, screenHeight_);
   if (!area_)
@@ -82,7 +81,7 @@ void PointerFlight::AskPixels() {
   if (shared_ && shared_->Pixmap() && width <= shared_->Side() && height <= shared_->Side()) {
     // White where the copy writes nothing (a screen that shrank since its size was read), as
     // a capture starts; the server writes no more into the memory from earlier copies.
-    Settle();
+    AwaitCopy();
     const auto white = static_cast<std::uint32_t>(connection_.Format().Encode(kWhite));
     std::uint8_t *rows = shared_->Data();
     for (int column = 0; column < width; ++column)
@@ -91,7 +90,7 @@ void PointerFlight::AskPixels() {
       std::memcpy(rows + row * shared_->PixmapStride(), rows, 4u * width);
     xcb_copy_area(xcb_, connection_.Root(), shared_->Pixmap(), shared_->CopyGc(), x, y, 0, 0, width,
                   height);
-    copied_ = unsettled_ = true;
+    copied_ = copyPending_ = true;
     return;
   }
   // Four bytes a pixel is the most any depth the server offers takes.
@@ -103,7 +102,7 @@ void PointerFlight::AskPixels() {
                                  height, ~0u);
 }
 
-void PointerFlight::DropPixels() {
+void TickQuery::DropPixels() {
   if (imageCookie_)
     xcb_discard_reply(xcb_, imageCookie_->sequence);
   if (sharedCookie_)
@@ -113,10 +112,10 @@ void PointerFlight::DropPixels() {
   imageCookie_.reset();
   sharedCookie_.reset();
   coloursCookie_.reset();
-  copied_ = false; // the memory keeps being written until Settle()
+  copied_ = false; // the memory keeps being written until AwaitCopy()
 }
 
-std::vector<Colour> PointerFlight::TakeColours() {
+std::vector<Colour> TickQuery::TakeColours() {
   std::vector<Colour> colours;
   if (!coloursCookie_)
     return colours;
@@ -134,18 +133,18 @@ std::vector<Colour> PointerFlight::TakeColours() {
   return colours;
 }
 
-void PointerFlight::Settle() {
-  if (!unsettled_)
+void TickQuery::AwaitCopy() {
+  if (!copyPending_)
     return;
   Pointer(); // asked after the first copy
   if (fence_) {
     std::free(xcb_get_input_focus_reply(xcb_, *fence_, nullptr));
     fence_.reset();
   }
-  unsettled_ = false;
+  copyPending_ = false;
 }
 
-void PointerFlight::Ensure(const Square &square) {
+void TickQuery::Ensure(const Square &square) {
   if (square.side <= 0 || ((imageCookie_ || sharedCookie_ || copied_) &&
                            SquareWithin(square.left, square.top, square.side, guess_)))
     return;
@@ -160,7 +159,7 @@ void PointerFlight::Ensure(const Square &square) {
   xcb_flush(xcb_);
 }
 
-void PointerFlight::Abandon() {
+void TickQuery::Abandon() {
   if (pointerCookie_)
     xcb_discard_reply(xcb_, pointerCookie_->sequence);
   pointerCookie_.reset();
@@ -168,16 +167,16 @@ void PointerFlight::Abandon() {
     xcb_discard_reply(xcb_, fence_->sequence);
   fence_.reset();
   DropPixels();
-  unsettled_ = false;
+  copyPending_ = false;
 }
 
-PointerFlight::~PointerFlight() {
-  // The next flight writes the shared memory: this one's copy must be done first.
-  Settle();
+TickQuery::~TickQuery() {
+  // The next questions write the shared memory: this one's copy must be done first.
+  AwaitCopy();
   Abandon();
 }
 
-std::optional<RootPoint> PointerFlight::Pointer() {
+std::optional<RootPoint> TickQuery::Pointer() {
   if (pointerCookie_) {
     xcb_generic_error_t *error = nullptr;
     TakePointer(xcb_query_pointer_reply(xcb_, *pointerCookie_, &error), error);
@@ -185,7 +184,7 @@ std::optional<RootPoint> PointerFlight::Pointer() {
   return pointer_;
 }
 
-bool PointerFlight::Arrived() {
+bool TickQuery::Arrived() {
   if (!pointerCookie_)
     return true;
   void *answer = nullptr;
@@ -196,7 +195,7 @@ bool PointerFlight::Arrived() {
   return true;
 }
 
-void PointerFlight::TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_error_t *error) {
+void TickQuery::TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_error_t *error) {
   const XcbReply<xcb_query_pointer_reply_t> reply(answer);
   pointerCookie_.reset();
   std::free(error);
@@ -205,7 +204,7 @@ void PointerFlight::TakePointer(xcb_query_pointer_reply_t *answer, xcb_generic_e
   elsewhere_ = reply && !reply->same_screen;
 }
 
-std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
+std::unique_ptr<CaptureBuffer> TickQuery::Pixels(const Square &wanted) {
   if (!imageCookie_ && !sharedCookie_ && !copied_)
     return nullptr;
   if (wanted.side <= 0 || !SquareWithin(wanted.left, wanted.top, wanted.side, guess_)) {
@@ -214,7 +213,7 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
   }
   if (copied_) {
     copied_ = false;
-    Settle();
+    AwaitCopy();
     return Decode(wanted, static_cast<std::uint8_t>(connection_.Depth()), shared_->Data(),
                   shared_->PixmapStride());
   }
@@ -245,9 +244,9 @@ std::unique_ptr<CaptureBuffer> PointerFlight::Pixels(const Square &wanted) {
                 colours);
 }
 
-std::unique_ptr<CaptureBuffer> PointerFlight::Decode(const Square &wanted, std::uint8_t depth,
-                                                     std::uint8_t *data, int stride,
-                                                     const std::vector<Colour> &colours) const {
+std::unique_ptr<CaptureBuffer> TickQuery::Decode(const Square &wanted, std::uint8_t depth,
+                                                 std::uint8_t *data, int stride,
+                                                 const std::vector<Colour> &colours) const {
   // An XImage over the server's bytes: XGetPixel knows every layout the server may use.
   XImage *image = XCreateImage(connection_.Dpy(), connection_.Vis(), depth, ZPixmap, 0,
                                reinterpret_cast<char *>(data), static_cast<unsigned>(area_->width),
