@@ -115,7 +115,7 @@ void ControlWindow::Render() {
     // What the picture leaves uncovered (all of it, before the first view) takes the fill.
     if (picture_.width < whole.width || picture_.height < whole.height)
       Painter(session_.connection, canvas).Fill(whole, look_.colour);
-    DrawPicture(session_.connection, canvas, session_.copyGc.Get(), picture_);
+    DrawPicture(session_.connection, canvas, session_.copyGc.Get(), picture_, pictureMemory_);
     buffer_.Present(session_.copyGc.Get());
     return;
   }

@@ -65,6 +65,7 @@ private:
   WindowOwner window_;
   BackBuffer buffer_;
   Picture picture_; // magnifiers
+  std::vector<char> pictureMemory_;
   bool pressed_ = false, contextPressed_ = false;
 };
 
