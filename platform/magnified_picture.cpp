@@ -10,8 +10,10 @@ Colour Channel(Colour c, int shift) {
   return (c >> shift) & 0xFF;
 }
 
+} // namespace
+
 // A quarter of the way towards black, or towards white for a dark colour.
-Colour GridColour(Colour c) {
+Colour GridLineColour(Colour c) {
   const Colour r = Channel(c, 0), g = Channel(c, 8), b = Channel(c, 16);
   const bool dark = r * 299 + g * 587 + b * 114 < 128 * 1000;
   auto move = [dark](Colour channel) {
@@ -19,6 +21,8 @@ Colour GridColour(Colour c) {
   };
   return Rgb(move(r), move(g), move(b));
 }
+
+namespace {
 
 void Ring(Picture &picture, int left, int top, int width, int height, Colour colour) {
   if (width <= 0 || height <= 0)
@@ -55,7 +59,7 @@ Picture MagnifiedPicture(const MagnifiedView &view) {
     Colour *inner = zoom > 1 ? first + width : first;
     for (int column = 0; column < view.side; ++column) {
       const Colour c = view.pixels[static_cast<std::size_t>(row) * view.side + column];
-      const Colour line = view.grid ? GridColour(c) : c;
+      const Colour line = view.grid ? GridLineColour(c) : c;
       Colour *cellFirst = first + static_cast<std::size_t>(column) * zoom;
       Colour *cellInner = inner + static_cast<std::size_t>(column) * zoom;
       std::fill(cellInner, cellInner + zoom, c);
