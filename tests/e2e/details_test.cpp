@@ -179,6 +179,10 @@ TEST_F(Details, F2AndEscapeOpenAndCloseItBesideTheMainWindow) {
   EXPECT_LE(top + a.height, x->Height()) << "within the screen";
   Press(DetailsWindow(), {XK_Escape});
   EXPECT_TRUE(WaitFor([&] { return !Open(); })) << "Escape closes it";
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x->Dpy(), &focus, &revert);
+  EXPECT_EQ(focus, MainWindow()) << "the keys go back to the main window";
   Press(MainWindow(), {XK_F2});
   ASSERT_TRUE(WaitFor([&] { return Open(); }));
   Press(DetailsWindow(), {XK_F2});

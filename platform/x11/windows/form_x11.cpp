@@ -174,8 +174,18 @@ void FormWindow::Show() {
 }
 
 void FormWindow::Hide() {
-  XWithdrawWindow(session_.connection.Dpy(), top_.Get(), session_.connection.ScreenNumber());
-  XFlush(session_.connection.Dpy());
+  Display *display = session_.connection.Dpy();
+  // Closed by its keys, it hands them back to its owner; without a window manager the focus
+  // would fall to the root.
+  if (owner_) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == top_.Get())
+      XSetInputFocus(display, owner_->Handle(), RevertToParent, CurrentTime);
+  }
+  XWithdrawWindow(display, top_.Get(), session_.connection.ScreenNumber());
+  XFlush(display);
 }
 
 void FormWindow::PlaceBesideOwner() {
