@@ -48,7 +48,7 @@ ControlWindow::~ControlWindow() {
 
 AccessibleAnswer ControlWindow::Answer() const {
   const AccessibleInfo info = describe_();
-  return {MsaaRole(info.role), info.name, info.action};
+  return {MsaaRole(info.role), info.name, info.action, {}};
 }
 
 LRESULT ControlWindow::AnswerAccessibility(WPARAM wParam) {

@@ -142,7 +142,7 @@ void FormWindow::Announce(const Text &text) {
 LRESULT FormWindow::AnswerAnnouncement(LONG id, WPARAM wParam) {
   auto *alert = new AccessibleObject(Handle(), [this, id] {
     return AccessibleAnswer{
-        ROLE_SYSTEM_ALERT, announcements_[static_cast<std::size_t>(id - 1)], {}};
+        ROLE_SYSTEM_ALERT, announcements_[static_cast<std::size_t>(id - 1)], {}, {}};
   });
   NoteAccessibilityInUse();
   const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, alert);
