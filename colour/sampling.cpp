@@ -7,12 +7,21 @@ platform::Square SampleSquare(std::int32_t x, std::int32_t y, std::int32_t size)
 
 platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
                            platform::ScreenContext &lDC) {
+  std::unique_ptr<platform::CaptureImage> capture;
+  return GetColor2(x, y, size, lDC, capture);
+}
+
+platform::Colour GetColor2(std::int32_t x, std::int32_t y, std::int32_t size,
+                           platform::ScreenContext &lDC,
+                           std::unique_ptr<platform::CaptureImage> &capture) {
+  capture.reset();
   const auto [left, top, side] = SampleSquare(x, y, size);
   // Sizes below -1 leave no pixel to average: answer as an empty capture would, white.
   if (side <= 0)
     return platform::kWhite;
 
-  const auto dbitmap = lDC.NewCapture(side);
+  capture = lDC.NewCapture(side);
+  const auto &dbitmap = capture;
   (void)lDC.Copy(*dbitmap, left, top); // unread pixels stay white
 
   std::int64_t r = 0, g = 0, b = 0, nbpix = 0;

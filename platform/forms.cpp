@@ -41,6 +41,13 @@ void TPanel::SetFontColor(Colour colour) {
   peer_->SetFontColour(colour);
 }
 
+void TMagnifier::SetView(const MagnifiedView &view) {
+  if (view == view_)
+    return;
+  view_ = view;
+  peer_->SetMagnified(view_);
+}
+
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_)
     return;
@@ -82,17 +89,24 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
 
   FormEvents formEvents;
   formEvents.onKeyPress = [this](char16_t &key) { KeyPress(key); };
-  formEvents.onClose = [this] { backend_.Terminate(); };
+  formEvents.onClose = [this] {
+    visible_ = false;
+    try {
+      OnClose();
+    } catch (const std::exception &e) {
+      Application->HandleException(e);
+    }
+  };
   formEvents.onCommandKey = [this](const KeyStroke &stroke) { CommandKey(stroke); };
   formEvents.describe = [this](const std::string &control) { return Describe(control); };
   FormDef shown = def;
   shown.ownTaskbarButton = ownTaskbarButton_; // the application decides, as it creates the form
-  peer_ = backend_.CreateForm(shown, std::move(formEvents));
+  peer_ = owner_ ? backend_.CreateOwnedForm(shown, std::move(formEvents), *owner_->peer_)
+                 : backend_.CreateForm(shown, std::move(formEvents));
 
-  for (const ControlDef &c : def.controls) {
-    // An exception escaping a handler goes to the application, and the loop goes on.
-    auto guarded = [handler = Bound(events, c.kind == ControlKind::Timer ? c.onTimer : c.onClick)](
-                       TObject *sender) {
+  // An exception escaping a handler goes to the application, and the loop goes on.
+  auto guard = [](TNotifyEvent handler) {
+    return [handler = std::move(handler)](TObject *sender) {
       if (!handler)
         return;
       try {
@@ -101,6 +115,9 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
         Application->HandleException(e);
       }
     };
+  };
+  for (const ControlDef &c : def.controls) {
+    auto guarded = guard(Bound(events, c.kind == ControlKind::Timer ? c.onTimer : c.onClick));
     if (c.kind == ControlKind::Timer) {
       auto timer = std::make_unique<TTimer>(c.name);
       TTimer *self = timer.get();
@@ -115,6 +132,8 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
       panel->color_ = c.colour;
       panel->fontColor_ = c.font.colour;
       control = std::move(panel);
+    } else if (c.kind == ControlKind::Magnifier) {
+      control = std::make_unique<TMagnifier>(c.name);
     } else {
       control = std::make_unique<TLabel>(c.name);
     }
@@ -122,7 +141,11 @@ void TForm::Load(const FormDef &def, const EventTable &events) {
     control->caption_ = c.caption;
     if (!c.onClick.empty())
       control->click_ = [guarded, self] { guarded(self); };
-    control->peer_ = peer_->CreateControl(c, control->click_);
+    if (!c.onContextClick.empty())
+      control->contextClick_ = [guardedContext = guard(Bound(events, c.onContextClick)), self] {
+        guardedContext(self);
+      };
+    control->peer_ = peer_->CreateControlWithEvents(c, {control->click_, control->contextClick_});
     components_.push_back(std::move(control));
   }
 }
@@ -178,6 +201,9 @@ TPanel &TForm::Panel(const std::string &name) {
 TTimer &TForm::Timer(const std::string &name) {
   return dynamic_cast<TTimer &>(*Find(name));
 }
+TMagnifier &TForm::Magnifier(const std::string &name) {
+  return dynamic_cast<TMagnifier &>(*Find(name));
+}
 
 void TForm::DoCreate() {
   if (!onCreate_)
@@ -190,7 +216,20 @@ void TForm::DoCreate() {
 }
 
 void TForm::Show() {
+  visible_ = true;
   peer_->Show();
+}
+
+void TForm::Hide() {
+  if (!visible_)
+    return;
+  visible_ = false;
+  peer_->Hide();
+}
+
+void TForm::OnClose() {
+  if (!owner_)
+    backend_.Terminate();
 }
 
 void TForm::KeyPress(char16_t &key) {

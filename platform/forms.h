@@ -39,7 +39,8 @@ protected:
   friend class TForm;
   std::unique_ptr<ControlPeer> peer_;
   Text caption_;
-  std::function<void()> click_; // the bound OnClick, guarded as a click is
+  std::function<void()> click_;        // the bound OnClick, guarded as a click is
+  std::function<void()> contextClick_; // the bound OnContextClick, likewise
 
 private:
   std::string name_;
@@ -64,6 +65,17 @@ private:
   Colour fontColor_ = kClWindowText;
 };
 
+// A square of screen pixels shown enlarged; its caption is not shown.
+class TMagnifier : public TControl {
+public:
+  using TControl::TControl;
+  const MagnifiedView &View() const { return view_; }
+  void SetView(const MagnifiedView &view);
+
+private:
+  MagnifiedView view_;
+};
+
 class TTimer : public TObject {
 public:
   explicit TTimer(std::string name) : name_(std::move(name)) {}
@@ -81,6 +93,10 @@ class TForm : public TObject {
 public:
   TForm(Backend &backend, bool ownTaskbarButton)
       : backend_(backend), ownTaskbarButton_(ownTaskbarButton) {}
+  // A form that belongs to `owner` (Backend::CreateOwnedForm), made hidden. The owner
+  // outlives it.
+  TForm(Backend &backend, TForm &owner)
+      : backend_(backend), ownTaskbarButton_(false), owner_(&owner) {}
   ~TForm() override;
 
   const Text &Caption() const { return caption_; }
@@ -89,6 +105,9 @@ public:
   // Runs the definition's OnCreate handler; the application calls it once the form is built.
   void DoCreate();
   void Show();
+  // Owned forms: hidden again, until the next Show. No event of it reaches the program then.
+  void Hide();
+  bool Visible() const { return visible_; }
   void KeyPress(char16_t &key);
   void CommandKey(const KeyStroke &stroke);
 
@@ -102,6 +121,9 @@ protected:
 
   // A form that binds command keys overrides this; by default they do nothing.
   virtual void OnCommandKey(const KeyStroke &stroke) { (void)stroke; }
+  // The user closed the form, which is already off the screen. By default the main form ends
+  // the program and an owned form only hides.
+  virtual void OnClose();
   // Runs a control's OnClick exactly as a click does.
   void Click(TControl &control);
   void Announce(const Text &text);
@@ -113,6 +135,7 @@ protected:
   TLabel &Label(const std::string &name);
   TPanel &Panel(const std::string &name);
   TTimer &Timer(const std::string &name);
+  TMagnifier &Magnifier(const std::string &name);
 
 private:
   TNotifyEvent Bound(const EventTable &events, const std::string &name);
@@ -122,6 +145,8 @@ private:
   Backend &backend_;
   std::string name_;
   bool ownTaskbarButton_;
+  TForm *owner_ = nullptr;
+  bool visible_ = false;
   std::unique_ptr<FormPeer> peer_;
   Text caption_;
   TNotifyEvent onCreate_;

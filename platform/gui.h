@@ -28,7 +28,9 @@ struct Font {
   Colour colour = kClWindowText;
 };
 
-enum class ControlKind { Label, Panel, Timer };
+// Magnifier: a picture of a square of screen pixels, enlarged (MagnifiedView below). Not
+// clickable; assistive technology hears it as a label named by the form's describe.
+enum class ControlKind { Label, Panel, Timer, Magnifier };
 enum class Alignment { Left, Center };
 enum class Cursor { Default, HandPoint };
 
@@ -48,6 +50,9 @@ struct ControlDef {
   bool enabled = true;   // timers
   std::string onClick;   // labels and panels
   std::string onTimer;   // timers
+  // Labels and panels: a click of the secondary (right) button, released inside the control.
+  // A back end that offers none never calls it.
+  std::string onContextClick;
 };
 
 struct FormDef {
@@ -83,9 +88,24 @@ struct Point {
   std::int32_t x = 0, y = 0;
 };
 
-// Keys that command rather than type: the arrows (with or without Shift) and C, 1, 2, 3 with
-// Control. Nothing else arrives this way.
-enum class Key { Left, Right, Up, Down, C, Digit1, Digit2, Digit3 };
+// What a magnifier control shows: a square of screen pixels, each drawn as a cell of `zoom` x
+// `zoom` device pixels, with the squares of `outlines` framed. MagnifiedPicture
+// (platform/magnified_picture.h) turns it into the device pixels every back end shows, so
+// both builds draw the same picture; a back end only puts that picture on the screen.
+struct MagnifiedView {
+  int side = 0;                 // pixels a row; 0: nothing to show yet (the control's fill)
+  std::vector<Colour> pixels;   // side * side, row by row from the top left
+  int zoom = 1;                 // device pixels a cell's side, >= 1
+  bool grid = false;            // a thin line between cells
+  std::vector<Square> outlines; // in cells of the square: {8, 8, 5} frames the middle 5 x 5
+  bool operator==(const MagnifiedView &) const = default;
+};
+
+// Keys that command rather than type: the arrows (with or without Shift), C, 1, 2, 3 with
+// Control, and F2 and Escape bare (no Shift, Control, Alt or the logo key). Nothing else arrives
+// this way. Escape also types U+001B where the platform makes it a character (both builds do):
+// then the character reaches onKeyPress first, as for Ctrl+C.
+enum class Key { Left, Right, Up, Down, C, Digit1, Digit2, Digit3, F2, Escape };
 struct KeyStroke {
   Key key;
   bool shift = false;
@@ -109,6 +129,18 @@ public:
   virtual void SetText(const Text &text) = 0;
   virtual void SetColour(Colour colour) = 0;     // panels
   virtual void SetFontColour(Colour colour) = 0; // panels
+  // Magnifiers: show `view`, drawn as MagnifiedPicture draws it at the control's top left, one
+  // picture pixel to one physical screen pixel, never scaled to the display's density (the
+  // definition's width and height are side * zoom: 21 x 21 cells at zoom 8 in 168 x 168). A
+  // view of side 0 shows the definition's colour. Repaint only now or when the system asks.
+  // Called only when the view changed. By default nothing is shown.
+  virtual void SetMagnified(const MagnifiedView &view) { (void)view; }
+};
+
+// A control's events beyond its definition's data. Either may be empty.
+struct ControlEvents {
+  std::function<void()> onClick;
+  std::function<void()> onContextClick; // the secondary button, as onClick is for the first
 };
 
 class TimerPeer {
@@ -125,13 +157,26 @@ public:
                                                      std::function<void()> onClick) = 0;
   virtual std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                                  std::function<void()> onTimer) = 0;
+  // A back end that offers more than the click takes this one; by default the secondary
+  // button does nothing.
+  virtual std::unique_ptr<ControlPeer> CreateControlWithEvents(const ControlDef &def,
+                                                               ControlEvents events) {
+    return CreateControl(def, std::move(events.onClick));
+  }
+  // Maps the form. An owned form (Backend::CreateOwnedForm) is placed beside its owner each
+  // time it is shown and takes the keyboard focus.
   virtual void Show() = 0;
+  // Unmaps the form; Show brings it back as it was. Its controls keep their state, and no
+  // event of it reaches the program meanwhile. By default a form cannot hide.
+  virtual void Hide() {}
   // Something happened to the user (locked, copied): tell assistive technology, once.
   virtual void Announce(const Text &text) { (void)text; }
 };
 
 struct FormEvents {
   std::function<void(char16_t &key)> onKeyPress; // characters only, not bare keys
+  // The user closed the form (close box, the desktop's close key). The main form's ends the
+  // program; an owned form's hides it. The back end has already taken the window off screen.
   std::function<void()> onClose;
   // While the form has the keyboard focus and no modal window is open. Never instead of a
   // character: a key that also makes one (Ctrl+C, U+0003 on Windows) reaches onKeyPress first.
@@ -145,6 +190,21 @@ class Backend {
 public:
   virtual ~Backend() = default;
   virtual std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) = 0;
+  // A second window that belongs to `owner` (the main form), made hidden:
+  //   - its own title (def.caption) and fixed size (the constraints, as for any form);
+  //   - no taskbar button of its own, and kept above its owner where the desktop does that
+  //     (Windows: an owned window; X11: WM_TRANSIENT_FOR);
+  //   - each Show places its frame beside the owner's: right of it, top edges level, or left
+  //     of it when the right has no room on the owner's monitor;
+  //   - hidden when its owner is (minimised, closed); the owner's closing ends the program,
+  //     and with it this form;
+  //   - onKeyPress and onCommandKey while it has the focus, as for the main form.
+  // The owner outlives it. By default the back end makes an ordinary form.
+  virtual std::unique_ptr<FormPeer> CreateOwnedForm(const FormDef &def, FormEvents events,
+                                                    FormPeer &owner) {
+    (void)owner;
+    return CreateForm(def, std::move(events));
+  }
   // Dispatches events until the main form closes.
   virtual void Run() = 0;
   virtual void Terminate() = 0;

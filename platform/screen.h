@@ -17,6 +17,7 @@ inline constexpr Colour kBlack = 0x00000000;
 // A square of the screen: its top-left corner and its side, in physical pixels.
 struct Square {
   int left = 0, top = 0, side = 0;
+  bool operator==(const Square &) const = default;
 };
 
 // An in-memory image of side x side pixels.

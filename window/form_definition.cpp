@@ -29,7 +29,8 @@ ControlDef SampleLabel(std::string name, int left, int top, Text caption) {
                false);
 }
 
-ControlDef Panel(std::string name, int left, Text caption, int tabOrder, std::string onClick) {
+ControlDef Panel(std::string name, int left, Text caption, int tabOrder, std::string onClick,
+                 std::string onContextClick) {
   ControlDef c;
   c.name = std::move(name);
   c.kind = ControlKind::Panel;
@@ -40,6 +41,7 @@ ControlDef Panel(std::string name, int left, Text caption, int tabOrder, std::st
   c.alignment = Alignment::Center;
   c.tabOrder = tabOrder;
   c.onClick = std::move(onClick);
+  c.onContextClick = std::move(onContextClick);
   return c;
 }
 
@@ -72,9 +74,9 @@ FormDef Build() {
       label2,
       coor,
       about,
-      Panel("Panel1x1", 8, u"1x1", 0, "Panel1x1Click"),
-      Panel("Panel5x5", 64, u"5x5", 2, "Panel5x5Click"),
-      Panel("Panel20x20", 120, u"20x20", 1, "Panel20x20Click"),
+      Panel("Panel1x1", 8, u"1x1", 0, "Panel1x1Click", "Panel1x1ContextClick"),
+      Panel("Panel5x5", 64, u"5x5", 2, "Panel5x5Click", "Panel5x5ContextClick"),
+      Panel("Panel20x20", 120, u"20x20", 1, "Panel20x20Click", "Panel20x20ContextClick"),
       SampleLabel("Label1x1", 8, 72, u"Label1x1"),
       SampleLabel("Label5x5", 64, 72, u"Label1x1"),
       SampleLabel("Label20x20", 120, 72, u"Label1x1"),

@@ -41,6 +41,9 @@ TForm_mSwatch::TForm_mSwatch(Backend &backend, bool ownTaskbarButton)
          AnnounceCopy(*Label20x20);
        }},
       {"Label1Click", [this](TObject *s) { Label1Click(s); }},
+      {"Panel1x1ContextClick", [this](TObject *) { ChooseSquare(Sample::k1x1); }},
+      {"Panel5x5ContextClick", [this](TObject *) { ChooseSquare(Sample::k5x5); }},
+      {"Panel20x20ContextClick", [this](TObject *) { ChooseSquare(Sample::k20x20); }},
   };
   events.keyPress = {{"FormKeyPress", [this](TObject *s, char16_t &k) {
                         const bool wasLocked = locked;
@@ -110,13 +113,19 @@ void TForm_mSwatch::Timer1Timer(TObject *) {
   // The squares share the pointer as centre and grow down the table: the last holds the others.
   lDC->Expect(SampleSquare(mp.x, mp.y, rows[std::size(rows) - 1].size));
   for (const Row &row : rows) {
-    const Colour lcolor = GetColor2(mp.x, mp.y, row.size, *lDC);
+    // The largest square's capture stays for the details window's magnifier: the same read.
+    const Colour lcolor = row.rule == Sample::k20x20
+                              ? GetColor2(mp.x, mp.y, row.size, *lDC, lastSquare_)
+                              : GetColor2(mp.x, mp.y, row.size, *lDC);
     row.panel->SetColor(lcolor);
     const std::int32_t iLum = LightnessInt(Lightness(lcolor));
     row.hex->SetCaption(ColourHexText(lcolor));
     row.lightness->SetCaption(LightnessText(iLum));
     row.panel->SetFontColor(CaptionColour(row.rule, lcolor, iLum));
   }
+  sampled_ = true;
+  lastPointer_ = mp;
+  UpdateDetails();
 }
 
 void TForm_mSwatch::Panel1x1Click(TObject *) {
@@ -136,4 +145,56 @@ void TForm_mSwatch::Panel20x20Click(TObject *) {
 
 void TForm_mSwatch::Label1Click(TObject *) {
   Application->MessageBox(kAboutText);
+}
+
+DetailsInput TForm_mSwatch::Shown() const {
+  DetailsInput input;
+  input.sampled = sampled_;
+  input.pointer = lastPointer_;
+  input.chosen = chosen_;
+  const TPanel *panel = chosen_ == Sample::k1x1   ? Panel1x1
+                        : chosen_ == Sample::k5x5 ? Panel5x5
+                                                  : Panel20x20;
+  input.colour = panel->Color();
+  if (sampled_ && lastSquare_) {
+    input.square.reserve(static_cast<std::size_t>(kMagnifiedSide) * kMagnifiedSide);
+    for (int row = 0; row < kMagnifiedSide; ++row)
+      for (int column = 0; column < kMagnifiedSide; ++column)
+        input.square.push_back(lastSquare_->Pixel(column, row));
+  }
+  return input;
+}
+
+void TForm_mSwatch::UpdateDetails() {
+  // Closed, it costs nothing.
+  if (details_ && details_->Visible())
+    details_->Update(Shown());
+}
+
+void TForm_mSwatch::ToggleDetails() {
+  if (details_ && details_->Visible())
+    return details_->Hide();
+  if (!details_) {
+    details_ = std::make_unique<TForm_Details>(GetBackend(), *this);
+    details_->DoCreate();
+  }
+  details_->Update(Shown());
+  details_->Show();
+}
+
+void TForm_mSwatch::ChooseSquare(Sample sample) {
+  const bool open = details_ && details_->Visible();
+  // A right-click on the square already shown closes the window, as F2 does.
+  if (open && sample == chosen_)
+    return details_->Hide();
+  chosen_ = sample;
+  if (open)
+    return UpdateDetails();
+  ToggleDetails();
+}
+
+void TForm_mSwatch::OnClose() {
+  if (details_)
+    details_->Hide();
+  TForm::OnClose();
 }

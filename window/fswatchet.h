@@ -1,7 +1,10 @@
 #pragma once
 // The main window: three colour panels that follow the pointer, their texts, the lock and the
 // about message.
+#include <memory>
+
 #include "platform/forms.h"
+#include "window/details_form.h"
 
 class TForm_mSwatch : public platform::TForm {
 public:
@@ -34,19 +37,38 @@ public:
 
   bool Locked() const { return locked; }
 
+  // The details window: F2 and a right-click on a panel open and close it; the right-click
+  // also chooses the square it shows in words. Made at its first opening.
+  void ToggleDetails();
+  void ChooseSquare(Sample sample); // a panel's right-click
+  TForm_Details *Details() { return details_.get(); }
+
   // The panels as copy buttons that say what they show, the about label as a button.
   platform::AccessibleInfo Describe(const std::string &control) const override;
 
 protected:
-  // Arrows nudge the pointer, Ctrl+C and Ctrl+1..3 copy as the panels' clicks do.
+  // Arrows nudge the pointer, Ctrl+C and Ctrl+1..3 copy as the panels' clicks do, F2 opens or
+  // closes the details window.
   void OnCommandKey(const platform::KeyStroke &stroke) override;
+  // The details window goes first.
+  void OnClose() override;
 
 private:
   // Tell assistive technology what the user just did: once per event, never per tick.
   void AnnounceLock();
   void AnnounceCopy(const platform::TLabel &hex);
 
+  // What the last tick found, for the details window: kept even while it is closed, so that
+  // opening it while locked shows the frozen values (the capture is the tick's own, moved).
+  DetailsInput Shown() const;
+  void UpdateDetails();
+
   bool locked = false;
+  bool sampled_ = false;
+  platform::Point lastPointer_;
+  std::unique_ptr<platform::CaptureImage> lastSquare_; // the 20x20 panel's 21 x 21
+  Sample chosen_ = Sample::k1x1;
+  std::unique_ptr<TForm_Details> details_;
 };
 
 // The form's stored definition: the window and every control with its settings and events.

@@ -20,6 +20,8 @@ void TForm_mSwatch::OnCommandKey(const KeyStroke &stroke) {
       return;
     }
   }
+  if (stroke.key == Key::F2)
+    return ToggleDetails();
   // The next tick reads the pointer and shows the new place; while locked the pointer still
   // moves and the values stay.
   const int step = stroke.shift ? 10 : 1;

@@ -14,6 +14,7 @@ public:
   void SetText(const Text &text) override { state_.text = text, ++state_.writes; }
   void SetColour(Colour colour) override { state_.colour = colour, ++state_.writes; }
   void SetFontColour(Colour colour) override { state_.fontColour = colour, ++state_.writes; }
+  void SetMagnified(const MagnifiedView &view) override { state_.view = view, ++state_.writes; }
 
 private:
   FakeControl &state_;
@@ -30,17 +31,22 @@ private:
 
 class Form : public FormPeer {
 public:
-  explicit Form(FakeBackend &b) : b_(b) {}
+  Form(FakeBackend &b, std::string name) : b_(b), name_(std::move(name)) {}
   void SetCaption(const Text &caption) override {
     b_.formCaption = caption, ++b_.formCaptionWrites;
   }
   std::unique_ptr<ControlPeer> CreateControl(const ControlDef &def,
                                              std::function<void()> onClick) override {
+    return CreateControlWithEvents(def, {std::move(onClick), nullptr});
+  }
+  std::unique_ptr<ControlPeer> CreateControlWithEvents(const ControlDef &def,
+                                                       ControlEvents events) override {
     FakeControl &state = b_.controls[def.name];
     state.text = def.caption;
     state.colour = def.colour;
     state.fontColour = def.font.colour;
-    state.onClick = std::move(onClick);
+    state.onClick = std::move(events.onClick);
+    state.onContextClick = std::move(events.onContextClick);
     return std::make_unique<Control>(state);
   }
   std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
@@ -50,11 +56,13 @@ public:
     b_.timerInterval = def.interval;
     return std::make_unique<Timer>(b_);
   }
-  void Show() override {}
+  void Show() override { b_.forms[name_].visible = true; }
+  void Hide() override { b_.forms[name_].visible = false; }
   void Announce(const Text &text) override { b_.announcements.push_back(text); }
 
 private:
   FakeBackend &b_;
+  std::string name_;
 };
 
 // The desktop context: forwards to the in-memory screen and counts its release.
@@ -69,6 +77,7 @@ public:
                         left + side <= expected_->left + expected_->side &&
                         top + side <= expected_->top + expected_->side;
     b_.copiesOutsideExpected += !inside;
+    ++b_.copies;
     return b_.screen.Copy(image, left, top);
   }
   void Expect(const Square &square) override {
@@ -84,12 +93,27 @@ private:
 } // namespace
 
 std::unique_ptr<FormPeer> FakeBackend::CreateForm(const FormDef &def, FormEvents events) {
-  formCaption = def.caption;
-  formOwnTaskbarButton = def.ownTaskbarButton;
-  keyPress = events.onKeyPress;
-  commandKey = events.onCommandKey;
-  describe = events.describe;
-  return std::make_unique<Form>(*this);
+  if (forms.empty()) {
+    formCaption = def.caption;
+    formOwnTaskbarButton = def.ownTaskbarButton;
+    keyPress = events.onKeyPress;
+    commandKey = events.onCommandKey;
+    describe = events.describe;
+  }
+  forms[def.name].events = std::move(events);
+  return std::make_unique<Form>(*this, def.name);
+}
+
+std::unique_ptr<FormPeer> FakeBackend::CreateOwnedForm(const FormDef &def, FormEvents events,
+                                                       FormPeer &owner) {
+  std::string ownerName;
+  for (const auto &[name, form] : forms)
+    if (form.owner.empty())
+      ownerName = name;
+  (void)owner;
+  auto peer = CreateForm(def, std::move(events));
+  forms[def.name].owner = ownerName;
+  return peer;
 }
 
 std::unique_ptr<ScreenContext> FakeBackend::GetDesktopDC() {

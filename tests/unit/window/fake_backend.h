@@ -13,7 +13,15 @@ struct FakeControl {
   Text text;
   platform::Colour colour = 0, fontColour = 0;
   int writes = 0;
-  std::function<void()> onClick;
+  std::function<void()> onClick, onContextClick;
+  platform::MagnifiedView view; // magnifiers
+};
+
+// Every form made, by its definition's name; the main form's events are also below.
+struct FakeForm {
+  std::string owner; // the owner's form name; empty for the main form
+  bool visible = false;
+  platform::FormEvents events;
 };
 
 class FakeBackend : public platform::Backend {
@@ -33,7 +41,9 @@ public:
   Text formCaption;
   bool formOwnTaskbarButton = false;
   int formCaptionWrites = 0;
-  std::map<std::string, FakeControl> controls;
+  std::map<std::string, FakeControl> controls; // of every form: their names differ
+  std::map<std::string, FakeForm> forms;
+  int copies = 0; // screen copies, all contexts together
   std::function<void()> timer;
   bool timerEnabled = false;
   unsigned timerInterval = 0;
@@ -52,6 +62,7 @@ public:
   void Tick() { timer(); }
   void Type(char16_t c) { keyPress(c); }
   void Click(const std::string &name) { controls.at(name).onClick(); }
+  void RightClick(const std::string &name) { controls.at(name).onContextClick(); }
   // As a back end delivers a key that also makes a character: the character first.
   void Press(platform::Key key, bool shift = false, bool control = false) {
     commandKey({key, shift, control});
@@ -61,6 +72,9 @@ public:
 
   std::unique_ptr<platform::FormPeer> CreateForm(const platform::FormDef &def,
                                                  platform::FormEvents events) override;
+  std::unique_ptr<platform::FormPeer> CreateOwnedForm(const platform::FormDef &def,
+                                                      platform::FormEvents events,
+                                                      platform::FormPeer &owner) override;
   void Run() override {}
   void Terminate() override {}
   std::unique_ptr<platform::ScreenContext> GetDesktopDC() override;
