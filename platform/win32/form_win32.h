@@ -18,14 +18,20 @@ public:
   // def.ownTaskbarButton: an unowned window with its own taskbar button; otherwise owned by
   // the hidden application window.
   FormWindow(const FormDef &def, FormEvents events);
+  // A window owned by `owner`'s: above it, hidden and shown with it by the system, no taskbar
+  // button; made hidden, placed beside the owner at each Show.
+  FormWindow(const FormDef &def, FormEvents events, const FormWindow &owner);
   ~FormWindow() override;
 
   void SetCaption(const Text &caption) override;
   std::unique_ptr<ControlPeer> CreateControl(const ControlDef &def,
                                              std::function<void()> onClick) override;
+  std::unique_ptr<ControlPeer> CreateControlWithEvents(const ControlDef &def,
+                                                       ControlEvents events) override;
   std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                          std::function<void()> onTimer) override;
   void Show() override;
+  void Hide() override;
   void Announce(const Text &text) override;
 
   using WindowObject::Handle;
@@ -36,12 +42,14 @@ public:
   void RemoveTimer(UINT_PTR id) noexcept;
 
 private:
+  FormWindow(const FormDef &def, FormEvents events, HWND owner);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Closed();
   LRESULT AnswerAnnouncement(LONG id, WPARAM wParam);
   int ControlId(const ControlDef &def) const;
 
   FormEvents events_;
+  HWND owner_; // another form's window, or null
   int minWidth_, minHeight_, maxWidth_, maxHeight_;
   Colour colour_;
   std::vector<std::string> controlNames_;

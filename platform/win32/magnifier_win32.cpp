@@ -1,14 +1,21 @@
 #include "platform/win32/magnifier_win32.h"
 
 #include "platform/win32/gdi_handles.h"
-#include "platform/win32/magnifier_image.h"
 #include "platform/win32/paint_buffer.h"
 
 namespace platform::win32 {
 
-MagnifierWindow::MagnifierWindow(HWND form, int id, const ControlDef &def, Colour background,
+namespace {
+
+std::uint32_t DibPixel(Colour c) {
+  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+} // namespace
+
+MagnifierWindow::MagnifierWindow(HWND form, int id, const ControlDef &def,
                                  std::function<AccessibleInfo()> describe)
-    : background_(background), describe_(std::move(describe)) {
+    : fill_(def.colour), describe_(std::move(describe)) {
   RegisterWindowClass(L"TMagnifier", 0);
   Create(0, L"TMagnifier", L"", WS_CHILD | WS_VISIBLE, def.left, def.top, def.width, def.height,
          form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
@@ -22,8 +29,19 @@ MagnifierWindow::~MagnifierWindow() {
   }
 }
 
-void MagnifierWindow::SetCells(const std::vector<Colour> &cells) {
-  cells_ = cells;
+void MagnifierWindow::SetColour(Colour colour) {
+  fill_ = colour;
+  if (Handle())
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void MagnifierWindow::SetMagnified(const MagnifiedView &view) {
+  picture_ = MagnifiedPicture(view);
+  bits_.resize(picture_.pixels.size());
+  for (std::size_t i = 0; i < bits_.size(); ++i)
+    bits_[i] = DibPixel(picture_.pixels[i]);
+  // No name-change event with it: the place in its words moves every tick, and a screen
+  // reader that wants them asks.
   if (Handle())
     InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -34,23 +52,21 @@ void MagnifierWindow::Paint() {
   if (!dc)
     return;
   const RECT client = paint.Client();
-  const Brush brush(CreateSolidBrush(Resolve(background_)));
+  const Brush brush(CreateSolidBrush(Resolve(fill_)));
   if (brush)
     FillRect(dc, &client, brush.Get());
-  const int zoom = ZoomFor(client.right, client.bottom);
-  if (zoom > 0 && cells_.size() == kMagnifiedCells * kMagnifiedCells) {
-    const MagnifiedImage image = Magnify(cells_, zoom);
+  if (picture_.width > 0 && picture_.height > 0) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = image.side;
-    info.bmiHeader.biHeight = -image.side; // top row first
+    info.bmiHeader.biWidth = picture_.width;
+    info.bmiHeader.biHeight = -picture_.height; // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    // One to one, no stretching: the zoom is in the image already.
-    SetDIBitsToDevice(dc, (client.right - image.side) / 2, (client.bottom - image.side) / 2,
-                      static_cast<DWORD>(image.side), static_cast<DWORD>(image.side), 0, 0, 0,
-                      static_cast<UINT>(image.side), image.pixels.data(), &info, DIB_RGB_COLORS);
+    // One to one: no stretching, so no driver can smooth or shift a cell.
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture_.width),
+                      static_cast<DWORD>(picture_.height), 0, 0, 0,
+                      static_cast<UINT>(picture_.height), bits_.data(), &info, DIB_RGB_COLORS);
   }
   paint.Present();
 }
@@ -58,8 +74,10 @@ void MagnifierWindow::Paint() {
 LRESULT MagnifierWindow::AnswerAccessibility(WPARAM wParam) {
   if (!accessible_)
     accessible_ = new AccessibleObject(Handle(), [this] {
+      // A picture: MSAA's graphic, its words both as name and as description, which is where
+      // screen readers look for what a graphic shows.
       const AccessibleInfo info = describe_();
-      return AccessibleAnswer{MsaaRole(info.role), info.name, info.action, {}};
+      return AccessibleAnswer{ROLE_SYSTEM_GRAPHIC, info.name, {}, info.name};
     });
   NoteAccessibilityInUse();
   return LresultFromObject(__uuidof(IAccessible), wParam, accessible_);

@@ -1,33 +1,38 @@
 #pragma once
-// The magnifier as a child window of class "TMagnifier": the last square it was given, drawn
-// pixel for pixel at the largest zoom its box holds, centred; never focused, never clicked.
+// The magnifier as a child window of class "TMagnifier": the picture of the last view it was
+// given, one picture pixel to one screen pixel from its top left, on the definition's fill.
+// Never focused, never clicked; a screen reader finds a graphic described in words.
 #include <functional>
-#include <vector>
 
 #include "platform/gui.h"
+#include "platform/magnified_picture.h"
 #include "platform/win32/accessible_object.h"
 #include "platform/win32/window_object.h"
 
 namespace platform::win32 {
 
-class MagnifierWindow final : private WindowObject {
+class MagnifierWindow final : public ControlPeer, private WindowObject {
 public:
-  MagnifierWindow(HWND form, int id, const ControlDef &def, Colour background,
+  // describe: what assistive technology is told; null: nothing beyond the system's own.
+  MagnifierWindow(HWND form, int id, const ControlDef &def,
                   std::function<AccessibleInfo()> describe);
-  ~MagnifierWindow();
+  ~MagnifierWindow() override;
 
-  // kMagnifiedCells^2 colours, row by row; anything else shows the background only.
-  void SetCells(const std::vector<Colour> &cells);
-  using WindowObject::Handle;
+  void SetText(const Text &) override {} // a magnifier shows no caption
+  void SetColour(Colour colour) override;
+  void SetFontColour(Colour) override {}
+  void SetMagnified(const MagnifiedView &view) override;
 
 private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint();
   LRESULT AnswerAccessibility(WPARAM wParam);
 
-  Colour background_;
-  std::vector<Colour> cells_;
+  Colour fill_;
+  Picture picture_;
+  std::vector<std::uint32_t> bits_; // picture_ as a DIB holds it: 0x00RRGGBB
   std::function<AccessibleInfo()> describe_;
+  // Made when assistive technology first asks; held while clients may still call it.
   AccessibleObject *accessible_ = nullptr;
 };
 
