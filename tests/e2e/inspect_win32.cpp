@@ -20,7 +20,8 @@
 //                       "child<TAB>ROLE<TAB>NAME"; exit 1 when none
 // The details window (the visible top-level window the main one owns):
 //   inspect details  -> "client X Y W H", "outer X Y W H" (on the desktop), "caption TEXT",
-//                       "frame fixed|sizable", then per control
+//                       "owner X Y W H" (the main window's outer box), "grown W H" (its outer
+//                       size when asked for 1000 x 700), then per control
 //                       "ID<TAB>CLASS<TAB>LEFT TOP WIDTH HEIGHT<TAB>TEXT"; exit 1 when none
 //   inspect details-accessible -> per control "ID<TAB>ROLE<TAB>NAME<TAB>ACTION<TAB>DESCRIPTION"
 //   inspect details-act ID -> the control's default action; exit 1 when it failed
@@ -277,8 +278,14 @@ int Details(const std::string &what, int id) {
     std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
                 outer.bottom - outer.top);
     std::printf("caption %s\n", Utf8(TextOf(details)).c_str());
-    std::printf("frame %s\n",
-                (GetWindowLongW(details, GWL_STYLE) & WS_THICKFRAME) ? "sizable" : "fixed");
+    RECT owner{};
+    GetWindowRect(GetWindow(details, GW_OWNER), &owner);
+    std::printf("owner %ld %ld %ld %ld\n", owner.left, owner.top, owner.right - owner.left,
+                owner.bottom - owner.top);
+    // Asked to grow, a fixed window keeps its size.
+    const SIZE before = OuterSize(details), grown = AskSize(details, 1000, 700);
+    AskSize(details, before.cx, before.cy);
+    std::printf("grown %ld %ld\n", grown.cx, grown.cy);
     EnumChildWindows(details, PrintDetailsChild, 0);
     return 0;
   }
