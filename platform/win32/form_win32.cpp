@@ -1,6 +1,7 @@
 #include "platform/win32/form_win32.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/win32/application_window.h"
@@ -159,6 +160,7 @@ void FormWindow::Show() {
 void FormWindow::Hide() {
   if (!owner_)
     return;
+  hiddenWithOwner_ = false; // closed: the owner's restoring brings nothing back
   // The system gives the activation back to the owner, and with it the keys.
   ShowWindow(Handle(), SW_HIDE);
 }
@@ -208,6 +210,19 @@ void FormWindow::RemoveTimer(UINT_PTR id) noexcept {
   timers_.erase(id);
 }
 
+void FormWindow::FollowOwner(bool ownerShown) {
+  for (FormWindow *form : openForms) {
+    if (form->owner_ != Handle())
+      continue;
+    if (!ownerShown && IsWindowVisible(form->Handle())) {
+      form->hiddenWithOwner_ = true;
+      ShowWindow(form->Handle(), SW_HIDE);
+    } else if (ownerShown && std::exchange(form->hiddenWithOwner_, false)) {
+      ShowWindow(form->Handle(), SW_SHOWNA);
+    }
+  }
+}
+
 void FormWindow::Closed() {
   if (closed_)
     return;
@@ -230,6 +245,12 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       info.ptMaxTrackSize.y = info.ptMaxSize.y = maxHeight_;
     return 0;
   }
+  case WM_SIZE:
+    if (wParam == SIZE_MINIMIZED)
+      FollowOwner(false);
+    else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+      FollowOwner(true);
+    break;
   case WM_ERASEBKGND: {
     RECT client{};
     GetClientRect(Handle(), &client);

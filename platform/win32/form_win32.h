@@ -45,6 +45,9 @@ private:
   FormWindow(const FormDef &def, FormEvents events, HWND owner);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Closed();
+  // The forms this one owns go with it when it is minimised and come back when it is restored,
+  // as on Windows itself; Wine leaves them on screen.
+  void FollowOwner(bool ownerShown);
   LRESULT AnswerAnnouncement(LONG id, WPARAM wParam);
   int ControlId(const ControlDef &def) const;
 
@@ -60,6 +63,7 @@ private:
   std::vector<Text> announcements_; // the last ones, by alert object id - 1
   LONG nextAnnouncement_ = 0;
   bool closed_ = false;
+  bool hiddenWithOwner_ = false; // shown, but off the screen while the owner is minimised
 };
 
 // The first form still open, or null: what message boxes and the clipboard fall back to.

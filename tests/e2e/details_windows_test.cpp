@@ -341,6 +341,32 @@ TEST_F(DetailsWindow, OpensBesideTheMainWindowAtAFixedSizeAndClosesByKey) {
   EXPECT_EQ(Main().texts["LabelLock"], "(Space to lock values)");
 }
 
+TEST_F(DetailsWindow, GoesWithTheMainWindowsMinimisingAndItsOwnCloseBox) {
+  const Details opened = Open();
+  const auto inspect = [](const char *what) {
+    return RunCapture(InspectorCommand({what}), InspectorEnv(), 60).status;
+  };
+  ASSERT_EQ(inspect("minimize"), 0);
+  EXPECT_TRUE(WaitFor([] { return !ReadDetails(); })) << "it stayed while the main one went";
+  ASSERT_EQ(inspect("restore"), 0);
+  std::optional<Details> back;
+  EXPECT_TRUE(WaitFor([&] { return (back = ReadDetails()).has_value(); }));
+  EXPECT_EQ(back.value_or(Details{}).outer.left, opened.outer.left);
+  // Its close box closes it, and it opens again after as often as asked.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(inspect("details-close"), 0);
+    EXPECT_TRUE(WaitFor([] { return !ReadDetails(); })) << "round " << round;
+    Open();
+  }
+  // Closed, a minimise and a restore of the main window bring nothing back.
+  TypeTo("mSwatchet details", "Escape");
+  ASSERT_TRUE(WaitFor([] { return !ReadDetails(); }));
+  ASSERT_EQ(inspect("minimize"), 0);
+  ASSERT_EQ(inspect("restore"), 0);
+  SleepMs(500);
+  EXPECT_FALSE(ReadDetails());
+}
+
 TEST_F(DetailsWindow, TheMagnifierShowsTheTicksSquareAndFreezesWithTheLock) {
   PointAt(kTraced);
   Details d = Open();

@@ -25,6 +25,8 @@
 //                       "ID<TAB>CLASS<TAB>LEFT TOP WIDTH HEIGHT<TAB>TEXT"; exit 1 when none
 //   inspect details-accessible -> per control "ID<TAB>ROLE<TAB>NAME<TAB>ACTION<TAB>DESCRIPTION"
 //   inspect details-act ID -> the control's default action; exit 1 when it failed
+//   inspect details-close  -> asks the details window to close, as its close box would
+//   inspect minimize | restore -> minimises or restores the main window
 //   inspect listen   -> "ready", then "alert<TAB>NAME" and "name<TAB>ID<TAB>NAME" as the program
 //                       raises alerts and name changes, until it is ended
 #include <algorithm>
@@ -321,6 +323,17 @@ int main(int argc, char **argv) {
   const std::string what = argc > 1 ? argv[1] : "window";
   if (what == "details")
     return Details(what, 0);
+  if (what == "details-close") {
+    const HWND details = DetailsWindow();
+    return details && PostMessageW(details, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (what == "minimize" || what == "restore") {
+    const HWND main = FindWindowW(nullptr, kMainCaption);
+    if (!main)
+      return 1;
+    ShowWindow(main, what == "minimize" ? SW_MINIMIZE : SW_RESTORE);
+    return 0;
+  }
   if (what == "accessible" || what == "act" || what == "dialog" || what == "listen" ||
       what == "details-accessible" || what == "details-act") {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
