@@ -501,6 +501,25 @@ TEST_F(DetailsWindow, AScreenReaderReadsRowsLinesAndTheMagnifier) {
                 .status,
             0);
   EXPECT_TRUE(WaitFor([&] { return Clipboard() == d.texts.at("RowHsl"); }, 5)) << Clipboard();
+
+  // As the pointer moves, a row read before tells its new name, as the main window's panels do.
+  test_support::SpawnOptions options;
+  options.env = InspectorEnv();
+  options.captureOut = true;
+  options.err = test_support::ErrorOutput::Discard;
+  ChildProcess listener(InspectorCommand({"listen"}), options);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        listener.ReadOutput(50);
+        return listener.Out().find("ready") != std::string::npos;
+      },
+      60));
+  x->MovePointer(kFrozen.x, kFrozen.y);
+  const std::string renamed = "name\t" + std::to_string(IdOf("RowHexUpper")) + "\tHEX: #0A141E";
+  EXPECT_TRUE(WaitFor([&] {
+    listener.ReadOutput(50);
+    return listener.Out().find(renamed) != std::string::npos;
+  })) << listener.Out();
 }
 
 // Last, as it ends the program: the main window's close takes the details window with it.
