@@ -84,9 +84,9 @@ AccessibleInfo TForm_Details::Describe(const std::string &control) const {
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (control == kDetailsRowNames[i])
       return {AccessibleRole::PushButton, texts_.rows[i].accessible, u"Copy"};
-  if (control == magnifier_->Name())
+  if (control == "Magnifier")
     return {AccessibleRole::Label, texts_.magnifier, {}};
-  if (control == reference_->Name())
+  if (control == "PanelReference")
     return {AccessibleRole::Label, u"reference colour: " + texts_.reference, {}};
   return TForm::Describe(control);
 }

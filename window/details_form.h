@@ -31,12 +31,13 @@ private:
 
   platform::TForm &owner_;
   DetailsInput input_;
-  DetailsTexts texts_;
-  platform::TMagnifier *magnifier_;
-  platform::TLabel *chosen_;
+  // Assistive technology may ask for names while the controls are being made.
+  DetailsTexts texts_ = DetailsTextsOf(input_);
+  platform::TMagnifier *magnifier_ = nullptr;
+  platform::TLabel *chosen_ = nullptr;
   std::array<platform::TPanel *, 7> rows_{};
   std::array<platform::TLabel *, 3> contrast_{};
-  platform::TPanel *reference_;
+  platform::TPanel *reference_ = nullptr;
 };
 
 // The window's stored definition.

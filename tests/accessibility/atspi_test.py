@@ -138,9 +138,15 @@ class Suite(unittest.TestCase):
     program = None
 
     def frame(self):
-        frames = [c for c in APP if c.getRole() == pyatspi.ROLE_FRAME]
+        # The main window's; the details window is a frame of its own once it was opened.
+        frames = [c for c in APP if c.getRole() == pyatspi.ROLE_FRAME and c.name == TITLE]
         self.assertEqual(len(frames), 1)
         return frames[0]
+
+    def details(self):
+        frames = [c for c in APP
+                  if c.getRole() == pyatspi.ROLE_FRAME and c.name == "mSwatchet details"]
+        return frames[0] if frames else None
 
     def child(self, role, prefix):
         for c in self.frame():
@@ -293,6 +299,50 @@ class Suite(unittest.TestCase):
             said.close()
             if self.lock_label().name.startswith("LOCKED"):
                 self.type_to_program("space")
+
+    def test_the_details_window_reads_its_rows_and_contrast_lines(self):
+        # The details window opens right of the main one, over the traced square: aim below it.
+        self.point_at(ONE_RED)
+        said = Events("object:announcement")
+        try:
+            self.type_to_program("F2")
+            showing = lambda: (self.details() is not None and
+                               self.details().getState().contains(pyatspi.STATE_SHOWING))
+            self.assertTrue(wait_for(showing, 10, pump))
+            buttons = lambda: [c.name for c in self.details()
+                               if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+            labels = lambda: [c.name for c in self.details() if c.getRole() == pyatspi.ROLE_LABEL]
+            self.assertEqual(buttons(), [
+                "HEX: #000000", "hex: #000000", "RGB: rgb(0, 0, 0)", "HSL: hsl(0, 0%, 0%)",
+                "HSV: hsv(0, 0%, 0%)", "OKLCH: oklch(0.00% 0 none)", "words: black"])
+            for line in ("against white: 21.00 to 1, AAA for all text",
+                         "against black: 1.00 to 1, fails for all text and non-text",
+                         "21 x 21 square around x=640, y=400, magnified 8 times"):
+                self.assertIn(line, labels())
+            # Each row's action copies it, and the copy is said once.
+            hsl = next(c for c in self.details() if c.name.startswith("HSL:"))
+            action = hsl.queryAction()
+            self.assertEqual((action.nActions, action.getName(0), action.getDescription(0)),
+                             (1, "click", "Copy"))
+            action.doAction(0)
+            self.assertTrue(wait_for(lambda: clipboard() == "hsl(0, 0%, 0%)", 5))
+            pump(1.0)
+            self.assertEqual([e.any_data for e in said.seen], ["Copied hsl(0, 0%, 0%)"])
+            # The names follow the pointer, as the main window's do.
+            run("xdotool", "mousemove", "640", "600")
+            self.assertTrue(wait_for(lambda: "HEX: #656400" in buttons(), 10, pump), buttons())
+            self.assertIn("21 x 21 square around x=640, y=600, magnified 8 times", labels())
+            run("xdotool", "windowfocus", "--sync", str(self.details_window()))
+            run("xdotool", "key", "--clearmodifiers", "Escape")
+            self.assertTrue(wait_for(lambda: not showing(), 10, pump))
+        finally:
+            said.close()
+            if showing():
+                self.type_to_program("F2")
+
+    def details_window(self):
+        ids = run("xdotool", "search", "--name", "^mSwatchet details$").split()
+        return int(ids[0])
 
     def test_the_about_box_is_an_alert_with_its_text_and_focused_button(self):
         dialogs = lambda: [c for c in APP if c.getRole() == pyatspi.ROLE_ALERT]

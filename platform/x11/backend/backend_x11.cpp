@@ -74,6 +74,12 @@ std::unique_ptr<FormPeer> X11Backend::CreateForm(const FormDef &def, FormEvents 
   return std::make_unique<FormWindow>(session_, def, std::move(events));
 }
 
+std::unique_ptr<FormPeer> X11Backend::CreateOwnedForm(const FormDef &def, FormEvents events,
+                                                      FormPeer &owner) {
+  return std::make_unique<FormWindow>(session_, def, std::move(events),
+                                      &dynamic_cast<const FormWindow &>(owner));
+}
+
 void X11Backend::Run() {
   session_.loop.RunUntil([this] { return Quitting(); });
   // The windows go after this, and the program with them.

@@ -24,6 +24,8 @@ public:
   ~X11Backend() override;
 
   std::unique_ptr<FormPeer> CreateForm(const FormDef &def, FormEvents events) override;
+  std::unique_ptr<FormPeer> CreateOwnedForm(const FormDef &def, FormEvents events,
+                                            FormPeer &owner) override;
   void Run() override;
   void Terminate() override { quit_ = true; }
   std::unique_ptr<ScreenContext> GetDesktopDC() override;

@@ -47,6 +47,11 @@ std::optional<KeyStroke> CommandKeyOf(KeySym unshifted, KeySym shifted, unsigned
   // Alt, Super and the like belong to the desktop's own shortcuts.
   if (state & (Mod1Mask | Mod4Mask))
     return std::nullopt;
+  if (unshifted == XK_F2 || unshifted == XK_Escape) {
+    if (shift || control)
+      return std::nullopt;
+    return KeyStroke{unshifted == XK_F2 ? Key::F2 : Key::Escape, false, false};
+  }
   if (const auto arrow = ArrowOf(unshifted))
     return control ? std::nullopt : std::optional<KeyStroke>(KeyStroke{*arrow, shift, false});
   if (!control)

@@ -1,7 +1,7 @@
 #pragma once
-// The keys that command the form rather than type: the arrows (with or without Shift) and
-// Ctrl+C, Ctrl+1, Ctrl+2, Ctrl+3. A key press may be both a character and a command (Ctrl+C
-// types U+0003): the caller delivers the character as well.
+// The keys that command the form rather than type: the arrows (with or without Shift),
+// Ctrl+C, Ctrl+1, Ctrl+2, Ctrl+3, and F2 and Escape alone. A key press may be both a character and
+// a command (Ctrl+C types U+0003): the caller delivers the character as well.
 #include <X11/X.h>
 
 #include <optional>

@@ -52,19 +52,35 @@ struct AccessibleWindow {
 // A control's peer that also stands for it in the tree: a click's action, the form's names.
 class AccessibleControl final : public ControlPeer {
 public:
+  // `checkOnChange`: clients hear a new name as soon as the control changes, for forms whose
+  // names change outside the tick that checks the main form's.
   AccessibleControl(std::unique_ptr<ControlPeer> control, const Connection &connection,
                     Window window, WindowNode::Describer describe, std::function<void()> act,
-                    accessibility::Accessible &parent)
+                    accessibility::Accessible &parent, bool checkOnChange = false)
       : control_(std::move(control)),
-        window_(connection, window, std::move(describe), std::move(act), parent) {}
+        window_(connection, window, std::move(describe), std::move(act), parent),
+        checkOnChange_(checkOnChange) {}
 
-  void SetText(const Text &text) override { control_->SetText(text); }
+  void SetText(const Text &text) override {
+    control_->SetText(text);
+    Changed();
+  }
   void SetColour(Colour colour) override { control_->SetColour(colour); }
   void SetFontColour(Colour colour) override { control_->SetFontColour(colour); }
+  void SetMagnified(const MagnifiedView &view) override {
+    control_->SetMagnified(view);
+    Changed();
+  }
 
 private:
+  void Changed() {
+    if (checkOnChange_)
+      window_.accessible.CheckName();
+  }
+
   std::unique_ptr<ControlPeer> control_;
   AccessibleWindow window_; // leaves the tree before the control's window goes
+  bool checkOnChange_;
 };
 
 accessibility::Role RoleOf(AccessibleRole role);

@@ -4,6 +4,7 @@
 
 #include "platform/x11/core/window_properties.h"
 #include "platform/x11/windows/colours.h"
+#include "platform/x11/windows/picture_x11.h"
 
 namespace platform::x11 {
 
@@ -48,11 +49,12 @@ ControlLook LookOf(const ControlDef &def, Colour formColour) {
 }
 
 ControlWindow::ControlWindow(Session &session, Window parent, Window topLevel, ControlLook look,
-                             std::function<void()> onClick)
+                             ControlEvents events)
     : session_(session), look_(std::move(look)), font_(session.fonts.Get(look_.font)),
-      fontColour_(look_.font.colour), onClick_(std::move(onClick)),
+      fontColour_(look_.font.colour), onClick_(std::move(events.onClick)),
+      onContextClick_(std::move(events.onContextClick)),
       window_(session.connection.Dpy(),
-              CreateChild(session, parent, look_, static_cast<bool>(onClick_))),
+              CreateChild(session, parent, look_, onClick_ || onContextClick_)),
       buffer_(session.connection, window_.Get()) {
   SetControlName(session_.connection, window_.Get(), look_.name);
   SetWindowName(session_.connection, window_.Get(), look_.text);
@@ -83,6 +85,13 @@ void ControlWindow::SetFontColour(Colour colour) {
   Render();
 }
 
+void ControlWindow::SetMagnified(const MagnifiedView &view) {
+  if (look_.kind != ControlKind::Magnifier)
+    return;
+  picture_ = MagnifiedPicture(view);
+  Render();
+}
+
 void ControlWindow::FitToText() {
   if (look_.kind != ControlKind::Label || !look_.autoSize)
     return;
@@ -101,6 +110,15 @@ void ControlWindow::FitToText() {
 void ControlWindow::Render() {
   const Box whole{0, 0, std::max(look_.box.width, 1), std::max(look_.box.height, 1)};
   const Painter painter(session_.connection, buffer_.Canvas(whole.width, whole.height));
+  if (look_.kind == ControlKind::Magnifier) {
+    XftDraw *canvas = buffer_.Canvas(whole.width, whole.height);
+    // What the picture leaves uncovered (all of it, before the first view) takes the fill.
+    if (picture_.width < whole.width || picture_.height < whole.height)
+      Painter(session_.connection, canvas).Fill(whole, look_.colour);
+    DrawPicture(session_.connection, canvas, session_.copyGc.Get(), picture_);
+    buffer_.Present(session_.copyGc.Get());
+    return;
+  }
   const std::vector<TextLine> lines = LinesOf(look_);
   if (look_.kind == ControlKind::Panel) {
     painter.Fill(whole, look_.colour);
@@ -125,6 +143,8 @@ void ControlWindow::HandleEvent(XEvent &event) {
   // sliding off before letting go, cancels it. The press grabs the pointer, so the release
   // comes here wherever it happens.
   case ButtonPress:
+    if (event.xbutton.button == Button3 && onContextClick_)
+      contextPressed_ = true;
     if (event.xbutton.button == Button1 && onClick_) {
       pressed_ = true;
       if (look_.pushButton)
@@ -132,13 +152,18 @@ void ControlWindow::HandleEvent(XEvent &event) {
     }
     break;
   case ButtonRelease:
+    if (event.xbutton.button == Button3 && contextPressed_) {
+      contextPressed_ = false;
+      if (Inside(event.xbutton)) {
+        const std::function<void()> click = onContextClick_; // it may destroy this control
+        click();
+      }
+    }
     if (event.xbutton.button == Button1 && pressed_) {
       pressed_ = false;
       if (look_.pushButton)
         Render();
-      const bool inside = event.xbutton.x >= 0 && event.xbutton.y >= 0 &&
-                          event.xbutton.x < look_.box.width && event.xbutton.y < look_.box.height;
-      if (inside) {
+      if (Inside(event.xbutton)) {
         const std::function<void()> click = onClick_; // the handler may destroy this control
         click();
       }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gui.h"
+#include "platform/magnified_picture.h"
 #include "platform/x11/windows/painter.h"
 #include "platform/x11/windows/session.h"
 
@@ -31,7 +32,11 @@ ControlLook LookOf(const ControlDef &def, Colour formColour);
 class ControlWindow final : public ControlPeer, private EventTarget {
 public:
   ControlWindow(Session &session, Window parent, Window topLevel, ControlLook look,
-                std::function<void()> onClick);
+                std::function<void()> onClick)
+      : ControlWindow(session, parent, topLevel, std::move(look),
+                      ControlEvents{std::move(onClick), nullptr}) {}
+  ControlWindow(Session &session, Window parent, Window topLevel, ControlLook look,
+                ControlEvents events);
   ~ControlWindow() override;
   ControlWindow(const ControlWindow &) = delete;
   ControlWindow &operator=(const ControlWindow &) = delete;
@@ -39,6 +44,7 @@ public:
   void SetText(const Text &text) override;
   void SetColour(Colour colour) override;
   void SetFontColour(Colour colour) override;
+  void SetMagnified(const MagnifiedView &view) override;
 
   Window Handle() const { return window_.Get(); }
 
@@ -46,15 +52,20 @@ private:
   void HandleEvent(XEvent &event) override;
   void FitToText();
   void Render();
+  bool Inside(const XButtonEvent &button) const {
+    return button.x >= 0 && button.y >= 0 && button.x < look_.box.width &&
+           button.y < look_.box.height;
+  }
 
   Session &session_;
   ControlLook look_;
   XftFont *font_;
   Colour fontColour_;
-  std::function<void()> onClick_;
+  std::function<void()> onClick_, onContextClick_;
   WindowOwner window_;
   BackBuffer buffer_;
-  bool pressed_ = false;
+  Picture picture_; // magnifiers
+  bool pressed_ = false, contextPressed_ = false;
 };
 
 } // namespace platform::x11

@@ -11,6 +11,7 @@
 #include "platform/x11/windows/client_size.h"
 #include "platform/x11/windows/controls_x11.h"
 #include "platform/x11/windows/main_icon.h"
+#include "platform/x11/windows/placement.h"
 
 namespace platform::x11 {
 
@@ -73,8 +74,10 @@ private:
 
 } // namespace
 
-FormWindow::FormWindow(Session &session, const FormDef &def, FormEvents events)
-    : session_(session), events_(std::move(events)), colour_(def.colour),
+FormWindow::FormWindow(Session &session, const FormDef &def, FormEvents events,
+                       const FormWindow *owner)
+    : session_(session), events_(std::move(events)), owner_(owner),
+      sizeHints_(TopLevelOf(def).size), colour_(def.colour),
       top_(session.connection, TopLevelOf(def)), input_(session.inputMethod, top_.Get()) {
   if (const long imEvents = input_.EventMask()) {
     XSetWindowAttributes attributes{};
@@ -85,6 +88,9 @@ FormWindow::FormWindow(Session &session, const FormDef &def, FormEvents events)
   SetLongs(session_.connection, top_.Get(), session_.connection.Names().netWmIcon, XA_CARDINAL,
            MainIcon());
   SetCaption(def.caption);
+  // Kept above the owner, iconified with it, and no taskbar entry of its own.
+  if (owner_)
+    XSetTransientForHint(session_.connection.Dpy(), top_.Get(), owner_->Handle());
   if (session_.accessibleRoot)
     accessible_.emplace(
         session_.connection, top_.Get(),
@@ -110,8 +116,14 @@ void FormWindow::SetCaption(const Text &caption) {
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
                                                        std::function<void()> onClick) {
+  return CreateControlWithEvents(def, {std::move(onClick), nullptr});
+}
+
+std::unique_ptr<ControlPeer> FormWindow::CreateControlWithEvents(const ControlDef &def,
+                                                                 ControlEvents events) {
+  std::function<void()> onClick = events.onClick;
   auto control = std::make_unique<ControlWindow>(session_, top_.Get(), top_.Get(),
-                                                 LookOf(def, colour_), onClick);
+                                                 LookOf(def, colour_), std::move(events));
   if (!accessible_)
     return control;
   const Window window = control->Handle();
@@ -120,9 +132,11 @@ std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
     if (onClick && !session_.loop.Blocked(top_.Get()))
       onClick();
   };
+  // An owned form has no tick of its own to check its names after: each change does.
   return std::make_unique<AccessibleControl>(
       std::move(control), session_.connection, window,
-      [this, name = def.name] { return Described(name); }, std::move(act), accessible_->accessible);
+      [this, name = def.name] { return Described(name); }, std::move(act), accessible_->accessible,
+      owner_ != nullptr);
 }
 
 accessibility::Description FormWindow::Described(const std::string &control) const {
@@ -150,7 +164,56 @@ void FormWindow::Announce(const Text &text) {
 }
 
 void FormWindow::Show() {
+  if (owner_) {
+    PlaceBesideOwner();
+    XMapRaised(session_.connection.Dpy(), top_.Get());
+    XFlush(session_.connection.Dpy());
+    return;
+  }
   XMapWindow(session_.connection.Dpy(), top_.Get());
+}
+
+void FormWindow::Hide() {
+  XWithdrawWindow(session_.connection.Dpy(), top_.Get(), session_.connection.ScreenNumber());
+  XFlush(session_.connection.Dpy());
+}
+
+void FormWindow::PlaceBesideOwner() {
+  const Connection &c = session_.connection;
+  Display *display = c.Dpy();
+  XWindowAttributes owner{}, own{};
+  Window child = None;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(display, owner_->Handle(), &owner) ||
+      !XGetWindowAttributes(display, top_.Get(), &own) ||
+      !XTranslateCoordinates(display, owner_->Handle(), c.Root(), 0, 0, &x, &y, &child))
+    return;
+  FrameExtents extents;
+  const Atom frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(display, owner_->Handle(), frameExtents, 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    if (format == 32 && count == 4) {
+      const long *values = reinterpret_cast<const long *>(data);
+      extents = {static_cast<int>(values[0]), static_cast<int>(values[1]),
+                 static_cast<int>(values[2]), static_cast<int>(values[3])};
+    }
+    XFree(data);
+  }
+  const Box place = PlaceBeside(
+      {x, y, owner.width, owner.height}, extents, own.width, own.height,
+      {0, 0, DisplayWidth(display, c.ScreenNumber()), DisplayHeight(display, c.ScreenNumber())});
+  XMoveWindow(display, top_.Get(), place.x, place.y);
+  // Asked by the program, as a user's choice would be: window managers keep it.
+  XSizeHints hints = sizeHints_;
+  hints.flags |= USPosition | PPosition;
+  hints.x = place.x;
+  hints.y = place.y;
+  XSetWMNormalHints(display, top_.Get(), &hints);
 }
 
 void FormWindow::HandleEvent(XEvent &event) {
@@ -171,6 +234,9 @@ void FormWindow::HandleEvent(XEvent &event) {
   case UnmapNotify:
     if (accessible_)
       accessible_->accessible.SetShown(event.type == MapNotify);
+    // Opened from the main window's keys, it takes them over (a window manager would too).
+    if (owner_ && event.type == MapNotify)
+      XSetInputFocus(session_.connection.Dpy(), top_.Get(), RevertToParent, CurrentTime);
     break;
   case ClientMessage:
     OnClientMessage(event.xclient);

@@ -15,7 +15,9 @@ namespace platform::x11 {
 
 class FormWindow final : public FormPeer, private EventTarget {
 public:
-  FormWindow(Session &session, const FormDef &def, FormEvents events);
+  // `owner`: the form this one belongs to (Backend::CreateOwnedForm), which outlives it.
+  FormWindow(Session &session, const FormDef &def, FormEvents events,
+             const FormWindow *owner = nullptr);
   ~FormWindow() override;
   FormWindow(const FormWindow &) = delete;
   FormWindow &operator=(const FormWindow &) = delete;
@@ -23,9 +25,12 @@ public:
   void SetCaption(const Text &caption) override;
   std::unique_ptr<ControlPeer> CreateControl(const ControlDef &def,
                                              std::function<void()> onClick) override;
+  std::unique_ptr<ControlPeer> CreateControlWithEvents(const ControlDef &def,
+                                                       ControlEvents events) override;
   std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                          std::function<void()> onTimer) override;
   void Show() override;
+  void Hide() override;
   void Announce(const Text &text) override;
 
   Window Handle() const { return top_.Get(); }
@@ -36,10 +41,13 @@ private:
   void OnFocusChange(const XFocusChangeEvent &focus);
   void OnClientMessage(XClientMessageEvent &message);
   void RequestClose();
+  void PlaceBesideOwner();
   accessibility::Description Described(const std::string &control) const;
 
   Session &session_;
   FormEvents events_;
+  const FormWindow *owner_;
+  XSizeHints sizeHints_;
   Colour colour_;
   TopLevel top_;
   InputContext input_;

@@ -41,6 +41,11 @@ const Case kCases[] = {
     {"Ctrl+Alt+C", XK_c, XK_C, ControlMask | Mod1Mask, std::nullopt},
     {"Super+Up", XK_Up, XK_Up, Mod4Mask, std::nullopt},
     {"space", XK_space, XK_space, 0, std::nullopt},
+    {"F2", XK_F2, XK_F2, kNumLock, KeyStroke{Key::F2, false, false}},
+    {"Escape", XK_Escape, XK_Escape, 0, KeyStroke{Key::Escape, false, false}},
+    {"Shift+F2", XK_F2, XK_F2, ShiftMask, std::nullopt},
+    {"Ctrl+Escape", XK_Escape, XK_Escape, ControlMask, std::nullopt},
+    {"Alt+F2: the desktop's", XK_F2, XK_F2, Mod1Mask, std::nullopt},
 };
 
 TEST(CommandKeys, WhichPressesCommandTheForm) {
