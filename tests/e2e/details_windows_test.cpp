@@ -331,10 +331,12 @@ TEST_F(DetailsWindow, OpensBesideTheMainWindowAtAFixedSizeAndClosesByKey) {
   EXPECT_EQ(d.grownWidth, def.maxWidth) << "it can be resized";
   EXPECT_EQ(d.grownHeight, def.maxHeight) << "it can be resized";
   EXPECT_LT(d.client.width, d.outer.width);
-  // Escape and F2 from the details window close it; F2 from the main one opens it again.
-  TypeTo("mSwatchet details", "Escape");
+  // Opened, it has the keys: a bare Escape closes it, and the keys go back to the main window,
+  // where F2 opens it again.
+  x->Type("Escape");
   EXPECT_TRUE(WaitFor([] { return !ReadDetails(); })) << "Escape left it open";
-  Open();
+  x->Type("F2");
+  EXPECT_TRUE(WaitFor([] { return ReadDetails().has_value(); })) << "F2 did not open it";
   TypeTo("mSwatchet details", "F2");
   EXPECT_TRUE(WaitFor([] { return !ReadDetails(); })) << "F2 left it open";
   // The main window's texts are what they were: Escape typed nothing into them.
