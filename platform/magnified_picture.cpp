@@ -10,8 +10,10 @@ Colour Channel(Colour c, int shift) {
   return (c >> shift) & 0xFF;
 }
 
+} // namespace
+
 // A quarter of the way towards black, or towards white for a dark colour.
-Colour GridColour(Colour c) {
+Colour GridLineColour(Colour c) {
   const Colour r = Channel(c, 0), g = Channel(c, 8), b = Channel(c, 16);
   const bool dark = r * 299 + g * 587 + b * 114 < 128 * 1000;
   auto move = [dark](Colour channel) {
@@ -19,6 +21,8 @@ Colour GridColour(Colour c) {
   };
   return Rgb(move(r), move(g), move(b));
 }
+
+namespace {
 
 void Ring(Picture &picture, int left, int top, int width, int height, Colour colour) {
   if (width <= 0 || height <= 0)
@@ -45,17 +49,29 @@ Picture MagnifiedPicture(const MagnifiedView &view) {
       view.pixels.size() != static_cast<std::size_t>(view.side) * view.side)
     return picture;
   const int zoom = view.zoom;
-  picture.width = picture.height = view.side * zoom;
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-  for (int y = 0; y < picture.height; ++y) {
-    const int row = y / zoom;
-    for (int x = 0; x < picture.width; ++x) {
-      const int column = x / zoom;
-      Colour c = view.pixels[static_cast<std::size_t>(row) * view.side + column];
-      if (view.grid && ((x % zoom == 0 && x > 0) || (y % zoom == 0 && y > 0)))
-        c = GridColour(c);
-      picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = c;
+  const auto width = static_cast<std::size_t>(view.side) * zoom;
+  picture.width = picture.height = static_cast<int>(width);
+  picture.pixels.resize(width * width);
+  // Built a cell row at a time: its first device row (the grid's, below the top), then the
+  // rest, each a copy of the second. A tick that changes the view redraws it all.
+  for (int row = 0; row < view.side; ++row) {
+    Colour *first = &picture.pixels[static_cast<std::size_t>(row) * zoom * width];
+    Colour *inner = zoom > 1 ? first + width : first;
+    for (int column = 0; column < view.side; ++column) {
+      const Colour c = view.pixels[static_cast<std::size_t>(row) * view.side + column];
+      const Colour line = view.grid ? GridLineColour(c) : c;
+      Colour *cellFirst = first + static_cast<std::size_t>(column) * zoom;
+      Colour *cellInner = inner + static_cast<std::size_t>(column) * zoom;
+      std::fill(cellInner, cellInner + zoom, c);
+      if (column > 0)
+        cellInner[0] = line;
+      if (zoom > 1)
+        std::fill(cellFirst, cellFirst + zoom, row > 0 ? line : c);
+      if (zoom > 1 && row == 0 && column > 0)
+        cellFirst[0] = line;
     }
+    for (int y = 2; y < zoom; ++y)
+      std::copy(inner, inner + width, inner + (y - 1) * width);
   }
   for (const Square &square : view.outlines) {
     const int left = square.left * zoom, top = square.top * zoom, side = square.side * zoom;

@@ -28,4 +28,7 @@ struct Picture {
 // Empty (0 x 0) for a view with no pixels.
 Picture MagnifiedPicture(const MagnifiedView &view);
 
+// The grid's line over a cell of colour `cell`, as above.
+Colour GridLineColour(Colour cell);
+
 } // namespace platform

@@ -57,6 +57,7 @@ FormDef Build() {
   magnifier.left = kMargin, magnifier.top = kMargin;
   magnifier.width = magnifier.height = kMagnifierSide;
   magnifier.colour = kClBtnFace;
+  magnifier.caption = u"magnifier"; // not drawn; what outside readers of the window find
   form.controls.push_back(magnifier);
   form.controls.push_back(Label("LabelChosen", kMargin, kMargin + kMagnifierSide + 6,
                                 kMagnifierSide, u"1x1: no sample yet"));

@@ -347,6 +347,38 @@ class InTheWindow(unittest.TestCase):
         self.assertTrue(wait_for(lambda: run("xdotool", "search", "--name", "^mswatchet$")
                                  .split() == [], 5))
 
+    def test_6_the_details_window_reads_its_rows_and_contrast_lines(self):
+        # Dark yellow throughout (#656400), below where the details window opens.
+        run("xdotool", "mousemove", "640", "600")
+        time.sleep(0.5)
+        mark = ORCA.log.mark()
+        key("F2")
+        self.assertSays(mark, r"mSwatchet details frame")
+        mark = ORCA.log.mark()
+        key("Tab")  # the first row has the focus from the start
+        self.assertSays(mark, r"^hex: #656400 (push )?button")
+        key("space")  # locked from here, as from the main window: the mouse may roam
+        details = int(run("xdotool", "search", "--name", "^mSwatchet details$").split()[0])
+        centres = {}
+        for name, (_, window) in x_controls(details).items():
+            info = run("xwininfo", "-id", str(window))
+            value = lambda k: int(re.search(k + r":\s+(-?\d+)", info).group(1))
+            centres[name] = (value("Absolute upper-left X") + value("Width") // 2,
+                             value("Absolute upper-left Y") + value("Height") // 2)
+        for control, spoken in (
+                ("LabelWhite", r"against white: 6\.21 to 1, AA for all text, AAA for large text"),
+                ("RowWords", r"words: (very )?dark yellow"),
+                ("Magnifier", r"21 x 21 square around x=640, y=600, magnified 8 times")):
+            mark = ORCA.log.mark()
+            run("xdotool", "mousemove", *(str(v) for v in centres["LabelKeys"]))
+            time.sleep(0.5)
+            run("xdotool", "mousemove", *(str(v) for v in centres[control]))
+            self.assertSays(mark, spoken)
+        mark = ORCA.log.mark()
+        key("Escape")
+        self.assertSays(mark, re.escape(TITLE) + r" frame")
+        key("space")
+
 
 if __name__ == "__main__":
     passed = unittest.main(verbosity=2, exit=False).result.wasSuccessful()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/magnified_picture.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
 #include "tests/support/test_pattern.h"
@@ -203,6 +204,19 @@ TEST_F(Details, MagnifierShowsThePixelsUnderItAndTheOutlines) {
         differing +=
             Cell(magnifier, column, row) != under[static_cast<std::size_t>(row) * 21 + column];
     EXPECT_EQ(differing, 0) << "cells unlike the pixel under them";
+    // Every device pixel, grid lines included, as the one definition of the picture has it.
+    platform::MagnifiedView view;
+    view.side = 21;
+    view.zoom = kZoom;
+    view.grid = true;
+    view.pixels.assign(under.begin(), under.end());
+    view.outlines = {{8, 8, 5}, {10, 10, 1}};
+    const platform::Picture picture = platform::MagnifiedPicture(view);
+    int unlike = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int px = 0; px < picture.width; ++px)
+        unlike += x->Pixel(magnifier.origin.x + px, magnifier.origin.y + y) != picture.At(px, y);
+    EXPECT_EQ(unlike, 0) << "device pixels unlike the picture's";
     // The outlines: black on the squares' outermost device pixels, white inside them.
     struct Ring {
       int first, last;

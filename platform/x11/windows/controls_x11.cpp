@@ -88,7 +88,10 @@ void ControlWindow::SetFontColour(Colour colour) {
 void ControlWindow::SetMagnified(const MagnifiedView &view) {
   if (look_.kind != ControlKind::Magnifier)
     return;
-  picture_ = MagnifiedPicture(view);
+  view_ = view;
+  if (!magnifier_)
+    magnifier_ = std::make_unique<MagnifierPainter>(session_.connection);
+  picture_ = {};
   Render();
 }
 
@@ -113,9 +116,14 @@ void ControlWindow::Render() {
   if (look_.kind == ControlKind::Magnifier) {
     XftDraw *canvas = buffer_.Canvas(whole.width, whole.height);
     // What the picture leaves uncovered (all of it, before the first view) takes the fill.
-    if (picture_.width < whole.width || picture_.height < whole.height)
+    const int shown = view_.side * view_.zoom;
+    if (shown < whole.width || shown < whole.height)
       Painter(session_.connection, canvas).Fill(whole, look_.colour);
-    DrawPicture(session_.connection, canvas, session_.copyGc.Get(), picture_);
+    if (!magnifier_ || !magnifier_->Draw(canvas, session_.copyGc.Get(), view_)) {
+      if (picture_.width == 0 && view_.side > 0)
+        picture_ = MagnifiedPicture(view_);
+      DrawPicture(session_.connection, canvas, session_.copyGc.Get(), picture_, pictureMemory_);
+    }
     buffer_.Present(session_.copyGc.Get());
     return;
   }

@@ -3,10 +3,12 @@
 // _MSW_CONTROL_NAME, paints through a back buffer, and repaints only when what it shows changes
 // or the server asks (Expose).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gui.h"
 #include "platform/magnified_picture.h"
+#include "platform/x11/windows/magnifier_x11.h"
 #include "platform/x11/windows/painter.h"
 #include "platform/x11/windows/session.h"
 
@@ -64,7 +66,11 @@ private:
   std::function<void()> onClick_, onContextClick_;
   WindowOwner window_;
   BackBuffer buffer_;
-  Picture picture_; // magnifiers
+  // Magnifiers: what they show, drawn by the server where it can, else from the picture.
+  MagnifiedView view_;
+  std::unique_ptr<MagnifierPainter> magnifier_;
+  Picture picture_;
+  std::vector<char> pictureMemory_;
   bool pressed_ = false, contextPressed_ = false;
 };
 

@@ -47,6 +47,8 @@ public:
       : connection_(connection), canvas_(canvas) {}
 
   void Fill(const Box &box, Colour colour) const;
+  // The box's outermost pixels in one colour.
+  void Ring(const Box &box, Colour colour) const { Frame(box, colour, colour); }
   // A one-pixel frame: `topLeft` along the top and left edges, `bottomRight` along the others.
   void Frame(const Box &box, Colour topLeft, Colour bottomRight) const;
   // Each line aligned in the box, from its top or centred vertically as a block.

@@ -1,6 +1,8 @@
 #include "platform/x11/windows/picture_x11.h"
 
-#include <cstdlib>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "platform/x11/windows/painter.h"
@@ -9,25 +11,40 @@ namespace platform::x11 {
 
 namespace {
 
-void DrawByMasks(const Connection &connection, Drawable drawable, GC gc, const Picture &picture) {
+void DrawByMasks(const Connection &connection, Drawable drawable, GC gc, const Picture &picture,
+                 std::vector<char> &scratch) {
   Display *display = connection.Dpy();
-  // XDestroyImage frees the data with free().
   XImage *image = XCreateImage(display, connection.Vis(), static_cast<unsigned>(connection.Depth()),
                                ZPixmap, 0, nullptr, static_cast<unsigned>(picture.width),
                                static_cast<unsigned>(picture.height), 32, 0);
   if (!image)
     return;
-  const ImageOwner owner(display, image);
-  image->data = static_cast<char *>(
-      std::malloc(static_cast<std::size_t>(image->bytes_per_line) * picture.height));
-  if (!image->data)
-    return;
+  scratch.resize(static_cast<std::size_t>(image->bytes_per_line) * picture.height);
+  image->data = scratch.data();
   const PixelFormat &format = connection.Format();
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      XPutPixel(image, x, y, static_cast<unsigned long>(format.Encode(picture.At(x, y))));
+  // Cells are runs of one colour: each run is encoded once.
+  Colour last = picture.At(0, 0);
+  auto value = static_cast<std::uint32_t>(format.Encode(last));
+  constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  const bool plain = image->bits_per_pixel == 32 && image->byte_order == kNativeOrder;
+  for (int y = 0; y < picture.height; ++y) {
+    const Colour *from = &picture.pixels[static_cast<std::size_t>(y) * picture.width];
+    char *to = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+    for (int x = 0; x < picture.width; ++x) {
+      if (from[x] != last) {
+        last = from[x];
+        value = static_cast<std::uint32_t>(format.Encode(last));
+      }
+      if (plain)
+        std::memcpy(to + 4 * x, &value, 4);
+      else
+        XPutPixel(image, x, y, value);
+    }
+  }
   XPutImage(display, drawable, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
             static_cast<unsigned>(picture.height));
+  image->data = nullptr; // the scratch's
+  XDestroyImage(image);
 }
 
 void DrawByRuns(const Connection &connection, XftDraw *canvas, const Picture &picture) {
@@ -49,11 +66,12 @@ void DrawByRuns(const Connection &connection, XftDraw *canvas, const Picture &pi
 
 } // namespace
 
-void DrawPicture(const Connection &connection, XftDraw *canvas, GC gc, const Picture &picture) {
+void DrawPicture(const Connection &connection, XftDraw *canvas, GC gc, const Picture &picture,
+                 std::vector<char> &scratch) {
   if (picture.width <= 0 || picture.height <= 0)
     return;
   if (connection.DecodedByMasks())
-    DrawByMasks(connection, XftDrawDrawable(canvas), gc, picture);
+    DrawByMasks(connection, XftDrawDrawable(canvas), gc, picture, scratch);
   else
     DrawByRuns(connection, canvas, picture);
 }

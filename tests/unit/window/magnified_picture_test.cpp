@@ -39,6 +39,12 @@ TEST(MagnifiedPicture, EveryCellShowsItsPixelInsideItsFrame) {
       if (column > 0 && (column < 8 || column > 12)) {
         EXPECT_NE(picture.At(column * 8, row * 8 + 4), pixel);
       }
+      if (row > 0 && (row < 8 || row > 12)) {
+        EXPECT_NE(picture.At(column * 8 + 4, row * 8), pixel);
+      }
+      if (row == 0) {
+        EXPECT_EQ(picture.At(column * 8 + 4, 0), pixel) << "no line above the top row";
+      }
       if (!(column >= 8 && column <= 12 && row >= 8 && row <= 12)) {
         EXPECT_EQ(picture.At(column * 8 + 7, row * 8 + 7), pixel);
       }
