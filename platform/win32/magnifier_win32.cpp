@@ -17,8 +17,9 @@ MagnifierWindow::MagnifierWindow(HWND form, int id, const ControlDef &def,
                                  std::function<AccessibleInfo()> describe)
     : fill_(def.colour), describe_(std::move(describe)) {
   RegisterWindowClass(L"TMagnifier", 0);
-  Create(0, L"TMagnifier", L"", WS_CHILD | WS_VISIBLE, def.left, def.top, def.width, def.height,
-         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  // The caption is not drawn; it is what other programs read as the window's text.
+  Create(0, L"TMagnifier", Wide(def.caption), WS_CHILD | WS_VISIBLE, def.left, def.top, def.width,
+         def.height, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
 MagnifierWindow::~MagnifierWindow() {
@@ -27,6 +28,10 @@ MagnifierWindow::~MagnifierWindow() {
     accessible_->Disconnect();
     accessible_->Release();
   }
+}
+
+void MagnifierWindow::SetText(const Text &text) {
+  SetWindowTextW(Handle(), Wide(text));
 }
 
 void MagnifierWindow::SetColour(Colour colour) {

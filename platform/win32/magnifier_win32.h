@@ -1,6 +1,7 @@
 #pragma once
-// The magnifier as a child window of class "TMagnifier": the picture of the last view it was
-// given, one picture pixel to one screen pixel from its top left, on the definition's fill.
+// The magnifier as a child window of class "TMagnifier" whose text is its caption: the picture
+// of the last view it was given, one picture pixel to one screen pixel from its top left, on
+// the definition's fill.
 // Never focused, never clicked; a screen reader finds a graphic described in words.
 #include <functional>
 
@@ -18,7 +19,7 @@ public:
                   std::function<AccessibleInfo()> describe);
   ~MagnifierWindow() override;
 
-  void SetText(const Text &) override {} // a magnifier shows no caption
+  void SetText(const Text &text) override; // the window text only: a magnifier draws none
   void SetColour(Colour colour) override;
   void SetFontColour(Colour) override {}
   void SetMagnified(const MagnifiedView &view) override;

@@ -373,6 +373,7 @@ TEST_F(DetailsWindow, TheMagnifierShowsTheTicksSquareAndFreezesWithTheLock) {
   PointAt(kTraced);
   Details d = Open();
   ASSERT_EQ(d.classes["Magnifier"], "TMagnifier");
+  EXPECT_EQ(d.texts["Magnifier"], "magnifier");
   std::string difference;
   EXPECT_TRUE(WaitFor([&] { return (difference = MagnifierShows(d, kTraced)).empty(); }))
       << difference;
