@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 // Before the X headers: Xlib's macros (None, KeyPress) clash with the portable ones.
+#include "platform/magnified_picture.h"
 #include "window/details_form.h"
 #include "window/fswatchet.h"
 
@@ -284,6 +285,23 @@ protected:
                      "," + std::to_string(py);
       }
     }
+    // And every device pixel, grid lines included, as the one definition of the picture draws
+    // those screen pixels: nothing smoothed, shifted or left out.
+    platform::MagnifiedView view;
+    view.side = kCells;
+    view.zoom = kZoom;
+    view.grid = true;
+    view.outlines = {{8, 8, 5}, {10, 10, 1}};
+    for (int row = 0; row < kCells; ++row)
+      for (int column = 0; column < kCells; ++column)
+        view.pixels.push_back(screen[static_cast<std::size_t>(centre.y - 10 + row) * x->Width() +
+                                     centre.x - 10 + column]);
+    const platform::Picture picture = platform::MagnifiedPicture(view);
+    for (int py = 0; py < side; ++py)
+      for (int px = 0; px < side; ++px)
+        if (at(px, py) != picture.At(px, py))
+          return "device pixel " + std::to_string(px) + "," + std::to_string(py) + " shows " +
+                 HexText(at(px, py)) + ", the picture " + HexText(picture.At(px, py));
     return "";
   }
 
