@@ -359,6 +359,16 @@ TEST_F(DetailsWindow, OpensBesideTheMainWindowAtAFixedSizeAndClosesByKey) {
   EXPECT_TRUE(WaitFor([] { return !ReadDetails(); })) << "F2 left it open";
   // The main window's texts are what they were: Escape typed nothing into them.
   EXPECT_EQ(Main().texts["LabelLock"], "(Space to lock values)");
+
+  // With the main window at the screen's right edge, it opens on the left, top edges level.
+  program->MoveTo(x->Width() - d.owner.width, 420);
+  d = Open();
+  EXPECT_EQ(d.owner.left, x->Width() - d.owner.width);
+  EXPECT_EQ(d.outer.left, d.owner.left - d.outer.width);
+  EXPECT_EQ(d.outer.top, d.owner.top);
+  TypeTo("mSwatchet details", "Escape");
+  EXPECT_TRUE(WaitFor([] { return !ReadDetails(); }));
+  program->MoveTo(0, 420);
 }
 
 TEST_F(DetailsWindow, GoesWithTheMainWindowsMinimisingAndItsOwnCloseBox) {
