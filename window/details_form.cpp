@@ -25,6 +25,14 @@ TForm_Details::TForm_Details(Backend &backend, TForm &owner)
 }
 
 void TForm_Details::Update(const DetailsInput &input) {
+  // A tick that found what the last one did changes nothing here: its texts are not even made
+  // (under a compositing manager every tick reads, and most find the same).
+  const bool same = input.sampled == input_.sampled && input.pointer.x == input_.pointer.x &&
+                    input.pointer.y == input_.pointer.y && input.chosen == input_.chosen &&
+                    input.colour == input_.colour && input.square == input_.square;
+  if (same && shownOnce_)
+    return;
+  shownOnce_ = true;
   const std::optional<Colour> reference = input_.reference;
   input_ = input;
   input_.reference = reference; // the window's own

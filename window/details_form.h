@@ -31,6 +31,7 @@ private:
 
   platform::TForm &owner_;
   DetailsInput input_;
+  bool shownOnce_ = false;
   // Assistive technology may ask for names while the controls are being made.
   DetailsTexts texts_ = DetailsTextsOf(input_);
   platform::TMagnifier *magnifier_ = nullptr;

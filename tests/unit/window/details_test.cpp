@@ -137,6 +137,17 @@ TEST_F(DetailsWindow, MagnifierShowsTheTicksOwnCaptureAndFreezesWhenLocked) {
   const std::vector<platform::Square> outlines{{8, 8, 5}, {10, 10, 1}};
   EXPECT_EQ(view.outlines, outlines);
 
+  // The same screen again writes nothing; a corner pixel alone, which no row shows, still moves
+  // the magnifier.
+  const int writes = backend.controls["Magnifier"].writes + backend.controls["RowHexUpper"].writes;
+  backend.Tick();
+  EXPECT_EQ(backend.controls["Magnifier"].writes + backend.controls["RowHexUpper"].writes, writes);
+  backend.screen.Set(490, 290, kGrey);
+  backend.Tick();
+  EXPECT_EQ(backend.controls["Magnifier"].view.pixels[0], kGrey);
+  backend.screen.Set(490, 290, Rgb(0, 0, 7));
+  backend.Tick();
+
   backend.Type(u' '); // locked
   const platform::MagnifiedView frozen = view;
   const Text hex = Row(0);
