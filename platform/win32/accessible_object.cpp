@@ -157,7 +157,8 @@ HRESULT AccessibleObject::get_accDescription(VARIANT child, BSTR *description) {
     *description = nullptr;
   if (const HRESULT hr = Check(child); hr != S_OK)
     return hr;
-  return DISP_E_MEMBERNOTFOUND;
+  const Text text = answer_().description;
+  return text.empty() ? DISP_E_MEMBERNOTFOUND : ToBstr(text, description);
 }
 
 HRESULT AccessibleObject::get_accRole(VARIANT child, VARIANT *role) {

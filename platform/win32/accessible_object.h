@@ -17,7 +17,8 @@ namespace platform::win32 {
 struct AccessibleAnswer {
   LONG role = ROLE_SYSTEM_STATICTEXT;
   Text name;
-  Text action; // the default action; empty: none
+  Text action;      // the default action; empty: none
+  Text description; // what a picture shows; empty: none
 };
 
 // The MSAA role for a portable one.

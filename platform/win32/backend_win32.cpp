@@ -35,6 +35,12 @@ public:
     return std::make_unique<win32::FormWindow>(def, std::move(events));
   }
 
+  std::unique_ptr<FormPeer> CreateOwnedForm(const FormDef &def, FormEvents events,
+                                            FormPeer &owner) override {
+    return std::make_unique<win32::FormWindow>(def, std::move(events),
+                                               dynamic_cast<win32::FormWindow &>(owner));
+  }
+
   void Run() override {
     MSG msg;
     // GetMessage answers -1 on a bad call, which cannot be retried into success.

@@ -4,10 +4,16 @@
 
 namespace platform::win32 {
 
-std::optional<CommandKeyDown> CommandKeyFor(unsigned virtualKey, bool shift, bool control,
-                                            bool alt) {
+std::optional<CommandKeyDown> CommandKeyFor(unsigned virtualKey, bool shift, bool control, bool alt,
+                                            bool logo) {
   if (alt)
     return std::nullopt;
+  const bool bare = !shift && !control && !logo;
+  if (virtualKey == VK_F2)
+    return bare ? std::optional(CommandKeyDown{{Key::F2}}) : std::nullopt;
+  // Escape types U+001B as well, which goes first.
+  if (virtualKey == VK_ESCAPE)
+    return bare ? std::optional(CommandKeyDown{{Key::Escape}, true}) : std::nullopt;
   if (!control) {
     switch (virtualKey) {
     case VK_LEFT:

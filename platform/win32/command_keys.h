@@ -14,8 +14,9 @@ struct CommandKeyDown {
 };
 
 // virtualKey as WM_KEYDOWN gives it; the modifiers as held at that moment. Alt held: none,
-// since AltGr is Ctrl+Alt and types characters on many layouts.
-std::optional<CommandKeyDown> CommandKeyFor(unsigned virtualKey, bool shift, bool control,
-                                            bool alt);
+// since AltGr is Ctrl+Alt and types characters on many layouts. F2 and Escape only bare: with
+// a modifier or the logo key they are the system's or another program's.
+std::optional<CommandKeyDown> CommandKeyFor(unsigned virtualKey, bool shift, bool control, bool alt,
+                                            bool logo = false);
 
 } // namespace platform::win32

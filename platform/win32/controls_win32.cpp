@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 #include "platform/win32/fonts_win32.h"
 #include "platform/win32/paint_buffer.h"
 
@@ -25,12 +27,12 @@ void Fill(HDC dc, const RECT &rect, Colour colour) {
 } // namespace
 
 ControlWindow::ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour,
-                             std::function<void()> onClick,
-                             std::function<AccessibleInfo()> describe)
+                             ControlEvents events, std::function<AccessibleInfo()> describe)
     : kind_(def.kind), alignment_(def.alignment), autoSize_(def.autoSize),
       handCursor_(def.cursor == Cursor::HandPoint), text_(def.caption), colour_(def.colour),
       fontColour_(def.font.colour), background_(formColour), font_(CreateFontFor(def.font)),
-      onClick_(std::move(onClick)), describe_(std::move(describe)) {
+      onClick_(std::move(events.onClick)), onContextClick_(std::move(events.onContextClick)),
+      describe_(std::move(describe)) {
   const wchar_t *className = kind_ == ControlKind::Panel ? L"TPanel" : L"TLabel";
   RegisterWindowClass(className, kClassStyle);
   Create(0, className, Wide(text_), WS_CHILD | WS_VISIBLE, def.left, def.top, def.width, def.height,
@@ -48,7 +50,7 @@ ControlWindow::~ControlWindow() {
 
 AccessibleAnswer ControlWindow::Answer() const {
   const AccessibleInfo info = describe_();
-  return {MsaaRole(info.role), info.name, info.action};
+  return {MsaaRole(info.role), info.name, info.action, {}};
 }
 
 LRESULT ControlWindow::AnswerAccessibility(WPARAM wParam) {
@@ -166,6 +168,17 @@ void ControlWindow::Paint() {
   paint.Present();
 }
 
+void ControlWindow::ReleasedOn(LPARAM lParam, const std::function<void()> &handler) {
+  ReleaseCapture();
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (PtInRect(&client, at)) {
+    const std::function<void()> click = handler; // the handler may replace the control
+    click();
+  }
+}
+
 LRESULT ControlWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_PAINT:
@@ -190,20 +203,27 @@ LRESULT ControlWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   case WM_LBUTTONUP:
-    if (pressed_) {
-      pressed_ = false;
-      ReleaseCapture();
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (PtInRect(&client, at)) {
-        const std::function<void()> click = onClick_; // the handler may replace the control
-        click();
-      }
-    }
+    if (std::exchange(pressed_, false))
+      ReleasedOn(lParam, onClick_);
     return 0;
+  // The secondary button likewise; WM_CONTEXTMENU (Shift+F10, the menu key) is left to the
+  // form, since a panel offers no menu.
+  case WM_RBUTTONDOWN:
+    if (onContextClick_) {
+      contextPressed_ = true;
+      SetCapture(Handle());
+      return 0;
+    }
+    break;
+  case WM_RBUTTONUP:
+    if (std::exchange(contextPressed_, false)) {
+      ReleasedOn(lParam, onContextClick_);
+      return 0;
+    }
+    break;
   case WM_CAPTURECHANGED:
     pressed_ = false;
+    contextPressed_ = false;
     return 0;
   case WM_GETOBJECT:
     // The object id is a 32-bit value, sign-extended or not in a 64-bit lParam.

@@ -15,8 +15,8 @@ class ControlWindow final : public ControlPeer, private WindowObject {
 public:
   // formColour: what a label's background shows, the form's own colour.
   // describe: what assistive technology is told; null: nothing beyond the system's own.
-  ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour,
-                std::function<void()> onClick, std::function<AccessibleInfo()> describe);
+  ControlWindow(HWND form, int id, const ControlDef &def, Colour formColour, ControlEvents events,
+                std::function<AccessibleInfo()> describe);
   ~ControlWindow() override;
 
   void SetText(const Text &text) override;
@@ -26,6 +26,8 @@ public:
 private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint();
+  // A button went up after going down here: capture ends, and inside the control it clicks.
+  void ReleasedOn(LPARAM lParam, const std::function<void()> &handler);
   void PaintLabel(HDC dc, RECT rect) const;
   void PaintPanel(HDC dc, RECT rect) const;
   void FitToText();
@@ -45,11 +47,13 @@ private:
   Colour background_; // labels: the form's colour
   FontObject font_;
   std::function<void()> onClick_;
+  std::function<void()> onContextClick_;
   std::function<AccessibleInfo()> describe_;
   // Made when assistive technology first asks; held while clients may still call it.
   AccessibleObject *accessible_ = nullptr;
-  Text spokenName_; // the name last given or announced as changed
-  bool pressed_ = false;
+  Text spokenName_;             // the name last given or announced as changed
+  bool pressed_ = false;        // the primary button went down here
+  bool contextPressed_ = false; // the secondary one
 };
 
 } // namespace platform::win32

@@ -1,12 +1,15 @@
 #include "platform/win32/form_win32.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/win32/application_window.h"
 #include "platform/win32/command_keys.h"
 #include "platform/win32/controls_win32.h"
 #include "platform/win32/fonts_win32.h"
+#include "platform/win32/magnifier_win32.h"
+#include "platform/win32/window_placement.h"
 
 namespace platform::win32 {
 
@@ -66,7 +69,13 @@ HWND MainFormWindow() {
 }
 
 FormWindow::FormWindow(const FormDef &def, FormEvents events)
-    : events_(std::move(events)), minWidth_(def.minWidth), minHeight_(def.minHeight),
+    : FormWindow(def, std::move(events), nullptr) {}
+
+FormWindow::FormWindow(const FormDef &def, FormEvents events, const FormWindow &owner)
+    : FormWindow(def, std::move(events), owner.Handle()) {}
+
+FormWindow::FormWindow(const FormDef &def, FormEvents events, HWND owner)
+    : events_(std::move(events)), owner_(owner), minWidth_(def.minWidth), minHeight_(def.minHeight),
       maxWidth_(def.maxWidth), maxHeight_(def.maxHeight), colour_(def.colour),
       font_(CreateFontFor(def.font)), bigIcon_(LoadMainIcon(SM_CXICON, SM_CYICON)),
       smallIcon_(LoadMainIcon(SM_CXSMICON, SM_CYSMICON)) {
@@ -75,13 +84,17 @@ FormWindow::FormWindow(const FormDef &def, FormEvents events)
 
   const Text className = u"T" + FromUtf8(def.name);
   RegisterWindowClass(Wide(className), 0);
-  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  const DWORD exStyle = def.ownTaskbarButton ? WS_EX_APPWINDOW : 0;
-  const HWND owner = def.ownTaskbarButton ? nullptr : ApplicationWindow();
+  // A second window of fixed size has nothing to maximise, and minimises with its owner. Its
+  // frame is the main window's kind, so the same client size gives the same outer size.
+  const DWORD style =
+      owner_ ? (WS_OVERLAPPEDWINDOW & ~(WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) | WS_CLIPCHILDREN
+             : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  const DWORD exStyle = def.ownTaskbarButton && !owner_ ? WS_EX_APPWINDOW : 0;
+  const HWND ownerWindow = owner_ ? owner_ : def.ownTaskbarButton ? nullptr : ApplicationWindow();
   const SIZE size = OuterSize(def, style, exStyle);
   // Fixed pixel sizes: the program declares itself DPI-aware and scales nothing.
   Create(exStyle, Wide(className), Wide(def.caption), style, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
-         size.cy, owner, nullptr);
+         size.cy, ownerWindow, nullptr);
 
   if (bigIcon_.Get())
     SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
@@ -110,10 +123,17 @@ int FormWindow::ControlId(const ControlDef &def) const {
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlDef &def,
                                                        std::function<void()> onClick) {
+  return CreateControlWithEvents(def, {std::move(onClick), nullptr});
+}
+
+std::unique_ptr<ControlPeer> FormWindow::CreateControlWithEvents(const ControlDef &def,
+                                                                 ControlEvents events) {
   std::function<AccessibleInfo()> describe;
   if (events_.describe)
     describe = [this, name = def.name] { return events_.describe(name); };
-  return std::make_unique<ControlWindow>(Handle(), ControlId(def), def, colour_, std::move(onClick),
+  if (def.kind == ControlKind::Magnifier)
+    return std::make_unique<MagnifierWindow>(Handle(), ControlId(def), def, std::move(describe));
+  return std::make_unique<ControlWindow>(Handle(), ControlId(def), def, colour_, std::move(events),
                                          std::move(describe));
 }
 
@@ -123,9 +143,26 @@ std::unique_ptr<TimerPeer> FormWindow::CreateTimer(const ControlDef &def,
 }
 
 void FormWindow::Show() {
+  if (owner_) {
+    closed_ = false; // an owned form closes and opens again
+    MoveBeside(Handle(), owner_);
+    // Shown and active, so its keys reach it.
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    UpdateWindow(Handle());
+    return;
+  }
   // SW_SHOWDEFAULT: minimised or normal as whoever started the program asked.
   ShowWindow(Handle(), SW_SHOWDEFAULT);
   UpdateWindow(Handle());
+}
+
+void FormWindow::Hide() {
+  if (!owner_)
+    return;
+  hiddenWithOwner_ = false; // closed: the owner's restoring brings nothing back
+  // The system gives the activation back to the owner, and with it the keys.
+  ShowWindow(Handle(), SW_HIDE);
 }
 
 void FormWindow::Announce(const Text &text) {
@@ -142,7 +179,7 @@ void FormWindow::Announce(const Text &text) {
 LRESULT FormWindow::AnswerAnnouncement(LONG id, WPARAM wParam) {
   auto *alert = new AccessibleObject(Handle(), [this, id] {
     return AccessibleAnswer{
-        ROLE_SYSTEM_ALERT, announcements_[static_cast<std::size_t>(id - 1)], {}};
+        ROLE_SYSTEM_ALERT, announcements_[static_cast<std::size_t>(id - 1)], {}, {}};
   });
   NoteAccessibilityInUse();
   const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, alert);
@@ -173,6 +210,19 @@ void FormWindow::RemoveTimer(UINT_PTR id) noexcept {
   timers_.erase(id);
 }
 
+void FormWindow::FollowOwner(bool ownerShown) {
+  for (FormWindow *form : openForms) {
+    if (form->owner_ != Handle())
+      continue;
+    if (!ownerShown && IsWindowVisible(form->Handle())) {
+      form->hiddenWithOwner_ = true;
+      ShowWindow(form->Handle(), SW_HIDE);
+    } else if (ownerShown && std::exchange(form->hiddenWithOwner_, false)) {
+      ShowWindow(form->Handle(), SW_SHOWNA);
+    }
+  }
+}
+
 void FormWindow::Closed() {
   if (closed_)
     return;
@@ -195,6 +245,12 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       info.ptMaxTrackSize.y = info.ptMaxSize.y = maxHeight_;
     return 0;
   }
+  case WM_SIZE:
+    if (wParam == SIZE_MINIMIZED)
+      FollowOwner(false);
+    else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+      FollowOwner(true);
+    break;
   case WM_ERASEBKGND: {
     RECT client{};
     GetClientRect(Handle(), &client);
@@ -217,8 +273,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   case WM_KEYDOWN: {
-    const auto command = CommandKeyFor(static_cast<unsigned>(wParam), Held(VK_SHIFT),
-                                       Held(VK_CONTROL), Held(VK_MENU));
+    const auto command =
+        CommandKeyFor(static_cast<unsigned>(wParam), Held(VK_SHIFT), Held(VK_CONTROL),
+                      Held(VK_MENU), Held(VK_LWIN) || Held(VK_RWIN));
     if (!command || !events_.onCommandKey)
       break;
     if (!command->afterCharacter) {
@@ -238,9 +295,12 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (const auto found = timers_.find(wParam); found != timers_.end()) {
       const std::function<void()> tick = found->second; // the handler may remove the timer
       tick();
-      // Names follow the samples; only once someone listens is it worth comparing them.
+      // Names follow the samples; only once someone listens is it worth comparing them, and
+      // only in the forms on screen: a tick feeds the other forms too.
       if (AccessibilityInUse())
-        EnumChildWindows(Handle(), CompareName, 0);
+        for (const FormWindow *form : openForms)
+          if (IsWindowVisible(form->Handle()))
+            EnumChildWindows(form->Handle(), CompareName, 0);
       return 0;
     }
     break;

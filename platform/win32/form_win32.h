@@ -18,14 +18,20 @@ public:
   // def.ownTaskbarButton: an unowned window with its own taskbar button; otherwise owned by
   // the hidden application window.
   FormWindow(const FormDef &def, FormEvents events);
+  // A window owned by `owner`'s: above it, hidden and shown with it by the system, no taskbar
+  // button; made hidden, placed beside the owner at each Show.
+  FormWindow(const FormDef &def, FormEvents events, const FormWindow &owner);
   ~FormWindow() override;
 
   void SetCaption(const Text &caption) override;
   std::unique_ptr<ControlPeer> CreateControl(const ControlDef &def,
                                              std::function<void()> onClick) override;
+  std::unique_ptr<ControlPeer> CreateControlWithEvents(const ControlDef &def,
+                                                       ControlEvents events) override;
   std::unique_ptr<TimerPeer> CreateTimer(const ControlDef &def,
                                          std::function<void()> onTimer) override;
   void Show() override;
+  void Hide() override;
   void Announce(const Text &text) override;
 
   using WindowObject::Handle;
@@ -36,12 +42,17 @@ public:
   void RemoveTimer(UINT_PTR id) noexcept;
 
 private:
+  FormWindow(const FormDef &def, FormEvents events, HWND owner);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Closed();
+  // The forms this one owns go with it when it is minimised and come back when it is restored,
+  // as on Windows itself; Wine leaves them on screen.
+  void FollowOwner(bool ownerShown);
   LRESULT AnswerAnnouncement(LONG id, WPARAM wParam);
   int ControlId(const ControlDef &def) const;
 
   FormEvents events_;
+  HWND owner_; // another form's window, or null
   int minWidth_, minHeight_, maxWidth_, maxHeight_;
   Colour colour_;
   std::vector<std::string> controlNames_;
@@ -52,6 +63,7 @@ private:
   std::vector<Text> announcements_; // the last ones, by alert object id - 1
   LONG nextAnnouncement_ = 0;
   bool closed_ = false;
+  bool hiddenWithOwner_ = false; // shown, but off the screen while the owner is minimised
 };
 
 // The first form still open, or null: what message boxes and the clipboard fall back to.

@@ -18,6 +18,15 @@
 //   inspect dialog   -> "dialog<TAB>window|client<TAB>ROLE<TAB>NAME..." of the open message box,
 //                       then per child
 //                       "child<TAB>ROLE<TAB>NAME"; exit 1 when none
+// The details window (the visible top-level window the main one owns):
+//   inspect details  -> "client X Y W H", "outer X Y W H" (on the desktop), "caption TEXT",
+//                       "owner X Y W H" (the main window's outer box), "grown W H" (its outer
+//                       size when asked for 1000 x 700), then per control
+//                       "ID<TAB>CLASS<TAB>LEFT TOP WIDTH HEIGHT<TAB>TEXT"; exit 1 when none
+//   inspect details-accessible -> per control "ID<TAB>ROLE<TAB>NAME<TAB>ACTION<TAB>DESCRIPTION"
+//   inspect details-act ID -> the control's default action; exit 1 when it failed
+//   inspect details-close  -> asks the details window to close, as its close box would
+//   inspect minimize | restore -> minimises or restores the main window
 //   inspect listen   -> "ready", then "alert<TAB>NAME" and "name<TAB>ID<TAB>NAME" as the program
 //                       raises alerts and name changes, until it is ended
 #include <algorithm>
@@ -215,6 +224,84 @@ int Listen() {
 
 } // namespace
 
+BOOL CALLBACK FindOwned(HWND w, LPARAM data) {
+  auto *found = reinterpret_cast<std::pair<HWND, HWND> *>(data);
+  if (GetWindow(w, GW_OWNER) == found->first && IsWindowVisible(w)) {
+    found->second = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND DetailsWindow() {
+  std::pair<HWND, HWND> found{FindWindowW(nullptr, kMainCaption), nullptr};
+  if (found.first)
+    EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+BOOL CALLBACK PrintDetailsChild(HWND child, LPARAM) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT *>(&r), 2);
+  wchar_t cls[64] = {};
+  GetClassNameW(child, cls, 64);
+  std::printf("%ld\t%s\t%ld %ld %ld %ld\t%s\n", static_cast<long>(GetDlgCtrlID(child)),
+              Utf8(cls).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top,
+              Utf8(TextOf(child)).c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK PrintDetailsAccessible(HWND child, LPARAM) {
+  Held<IAccessible> a;
+  if (!FromWindow(child, OBJID_CLIENT, a))
+    return TRUE;
+  BSTR action = nullptr, description = nullptr;
+  const std::string actionText =
+      a->get_accDefaultAction(Self(), &action) == S_OK ? Bstr(action) : "";
+  const std::string descriptionText =
+      a->get_accDescription(Self(), &description) == S_OK ? Bstr(description) : "";
+  std::printf("%ld\t%ld\t%s\t%s\t%s\n", static_cast<long>(GetDlgCtrlID(child)), RoleOf(a.p, Self()),
+              NameOf(a.p, Self()).c_str(), actionText.c_str(), descriptionText.c_str());
+  return TRUE;
+}
+
+int Details(const std::string &what, int id) {
+  const HWND details = DetailsWindow();
+  if (!details)
+    return 1;
+  if (what == "details") {
+    RECT client{}, outer{};
+    GetClientRect(details, &client);
+    GetWindowRect(details, &outer);
+    POINT origin{0, 0};
+    ClientToScreen(details, &origin);
+    std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
+                outer.bottom - outer.top);
+    std::printf("caption %s\n", Utf8(TextOf(details)).c_str());
+    RECT owner{};
+    GetWindowRect(GetWindow(details, GW_OWNER), &owner);
+    std::printf("owner %ld %ld %ld %ld\n", owner.left, owner.top, owner.right - owner.left,
+                owner.bottom - owner.top);
+    // Asked to grow, a fixed window keeps its size.
+    const SIZE before = OuterSize(details), grown = AskSize(details, 1000, 700);
+    AskSize(details, before.cx, before.cy);
+    std::printf("grown %ld %ld\n", grown.cx, grown.cy);
+    EnumChildWindows(details, PrintDetailsChild, 0);
+    return 0;
+  }
+  if (what == "details-accessible") {
+    EnumChildWindows(details, PrintDetailsAccessible, 0);
+    return 0;
+  }
+  const HWND control = GetDlgItem(details, id);
+  Held<IAccessible> a;
+  if (!control || !FromWindow(control, OBJID_CLIENT, a))
+    return 1;
+  return a->accDoDefaultAction(Self()) == S_OK ? 0 : 1;
+}
+
 int Accessibility(const std::string &what, int id) {
   const HWND main = FindWindowW(nullptr, kMainCaption);
   if (!main)
@@ -234,8 +321,24 @@ int Accessibility(const std::string &what, int id) {
 
 int main(int argc, char **argv) {
   const std::string what = argc > 1 ? argv[1] : "window";
-  if (what == "accessible" || what == "act" || what == "dialog" || what == "listen") {
+  if (what == "details")
+    return Details(what, 0);
+  if (what == "details-close") {
+    const HWND details = DetailsWindow();
+    return details && PostMessageW(details, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (what == "minimize" || what == "restore") {
+    const HWND main = FindWindowW(nullptr, kMainCaption);
+    if (!main)
+      return 1;
+    ShowWindow(main, what == "minimize" ? SW_MINIMIZE : SW_RESTORE);
+    return 0;
+  }
+  if (what == "accessible" || what == "act" || what == "dialog" || what == "listen" ||
+      what == "details-accessible" || what == "details-act") {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (what.rfind("details-", 0) == 0)
+      return Details(what, argc > 2 ? std::atoi(argv[2]) : 0);
     if (what == "listen")
       return Listen();
     if (what == "dialog") {

@@ -32,6 +32,14 @@ TEST(CommandKeys, WhichKeyDownsCommand) {
       {VK_LEFT, false, true, false, false, Key::C, false},
       {'4', false, true, false, false, Key::C, false},
       {VK_SPACE, false, false, false, false, Key::C, false},
+      // F2 and Escape bare only; Escape's character (U+001B) comes first.
+      {VK_F2, false, false, false, true, Key::F2, false},
+      {VK_ESCAPE, false, false, false, true, Key::Escape, true},
+      {VK_F2, true, false, false, false, Key::C, false},
+      {VK_F2, false, true, false, false, Key::C, false},
+      {VK_ESCAPE, false, true, false, false, Key::C, false},
+      {VK_ESCAPE, false, false, true, false, Key::C, false},
+      {VK_F3, false, false, false, false, Key::C, false},
   };
   for (const auto &c : cases) {
     const auto got = CommandKeyFor(c.vk, c.shift, c.control, c.alt);
@@ -43,6 +51,9 @@ TEST(CommandKeys, WhichKeyDownsCommand) {
     EXPECT_EQ(got->stroke.control, c.control) << "vk " << c.vk;
     EXPECT_EQ(got->afterCharacter, c.afterCharacter) << "vk " << c.vk;
   }
+  // The logo key held: Windows' own shortcuts.
+  EXPECT_FALSE(CommandKeyFor(VK_F2, false, false, false, true));
+  EXPECT_FALSE(CommandKeyFor(VK_ESCAPE, false, false, false, true));
 }
 
 } // namespace

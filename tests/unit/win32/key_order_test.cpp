@@ -11,8 +11,8 @@ namespace {
 
 using platform::Key;
 
-// A key that also types a character delivers the
-// character first, then the command; an arrow only the command.
+// A key that also types a character (Ctrl+C, Escape) delivers the character first, then the
+// command; an arrow or F2 only the command.
 TEST(CommandKeys, TheCharacterComesBeforeTheCommand) {
   std::vector<std::string> seen;
   platform::FormEvents events;
@@ -28,8 +28,10 @@ TEST(CommandKeys, TheCharacterComesBeforeTheCommand) {
 
   const auto press = [&](BYTE modifier, UINT vk, LPARAM scan) {
     BYTE state[256] = {};
-    state[modifier] = 0x80;
-    state[modifier == VK_CONTROL ? VK_LCONTROL : VK_LSHIFT] = 0x80;
+    if (modifier) {
+      state[modifier] = 0x80;
+      state[modifier == VK_CONTROL ? VK_LCONTROL : VK_LSHIFT] = 0x80;
+    }
     SetKeyboardState(state);
     PostMessageW(form.Handle(), WM_KEYDOWN, vk, 1 | scan << 16);
     MSG msg;
@@ -42,9 +44,15 @@ TEST(CommandKeys, TheCharacterComesBeforeTheCommand) {
   };
   press(VK_CONTROL, 'C', 0x2E);
   press(VK_SHIFT, VK_LEFT, 0x4B);
+  press(0, VK_ESCAPE, 0x01);
+  press(0, VK_F2, 0x3C);
   const std::vector<std::string> expected = {
-      "char 3", "command " + std::to_string(static_cast<int>(Key::C)) + " control",
-      "command " + std::to_string(static_cast<int>(Key::Left)) + " shift"};
+      "char 3",
+      "command " + std::to_string(static_cast<int>(Key::C)) + " control",
+      "command " + std::to_string(static_cast<int>(Key::Left)) + " shift",
+      "char 27",
+      "command " + std::to_string(static_cast<int>(Key::Escape)),
+      "command " + std::to_string(static_cast<int>(Key::F2))};
   EXPECT_EQ(seen, expected);
 }
 

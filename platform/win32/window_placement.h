@@ -1,0 +1,15 @@
+#pragma once
+// Where a second window goes: beside the one it belongs to, on that window's monitor.
+#include "platform/win32/windows_api.h"
+
+namespace platform::win32 {
+
+// The top-left corner for a window of `size` beside `anchor` (outer rectangles, desktop
+// pixels) within `workArea`: to the right, top edges level; to the left where the right has no
+// room; held inside the work area where neither side has.
+POINT PlaceBeside(const RECT &anchor, SIZE size, const RECT &workArea);
+
+// The same for real windows: `window` moved beside `anchor` on the anchor's monitor.
+void MoveBeside(HWND window, HWND anchor);
+
+} // namespace platform::win32
