@@ -1,18 +1,17 @@
 #include "platform/win32/window_placement.h"
 
-#include <algorithm>
+#include "platform/placement.h"
 
 namespace platform::win32 {
 
 POINT PlaceBeside(const RECT &anchor, SIZE size, const RECT &workArea) {
-  LONG x = anchor.right;
-  if (x + size.cx > workArea.right && anchor.left - size.cx >= workArea.left)
-    x = anchor.left - size.cx;
-  // Never past the right or bottom edge, and never so far left or up that the title bar is out
-  // of reach, even on a monitor smaller than the window.
-  x = std::max(workArea.left, std::min(x, workArea.right - size.cx));
-  const LONG y = std::max(workArea.top, std::min(anchor.top, workArea.bottom - size.cy));
-  return {x, y};
+  const Corner at =
+      platform::PlaceBeside({static_cast<int>(anchor.left), static_cast<int>(anchor.top),
+                             static_cast<int>(anchor.right), static_cast<int>(anchor.bottom)},
+                            static_cast<int>(size.cx), static_cast<int>(size.cy),
+                            {static_cast<int>(workArea.left), static_cast<int>(workArea.top),
+                             static_cast<int>(workArea.right), static_cast<int>(workArea.bottom)});
+  return {at.x, at.y};
 }
 
 void MoveBeside(HWND window, HWND anchor) {

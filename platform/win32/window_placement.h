@@ -5,8 +5,7 @@
 namespace platform::win32 {
 
 // The top-left corner for a window of `size` beside `anchor` (outer rectangles, desktop
-// pixels) within `workArea`: to the right, top edges level; to the left where the right has no
-// room; held inside the work area where neither side has.
+// pixels) within `workArea`, by the rule both builds follow (platform/placement.h).
 POINT PlaceBeside(const RECT &anchor, SIZE size, const RECT &workArea);
 
 // The same for real windows: `window` moved beside `anchor` on the anchor's monitor.

@@ -1,22 +1,18 @@
 #include "platform/x11/windows/placement.h"
 
-#include <algorithm>
+#include "platform/placement.h"
 
 namespace platform::x11 {
 
 Box PlaceBeside(const Box &owner, const FrameExtents &extents, int width, int height,
                 const Box &screen) {
-  const int frameLeft = owner.x - extents.left;
-  const int frameRight = owner.x + owner.width + extents.right;
-  const int frameWidth = width + extents.left + extents.right;
-  const int frameHeight = height + extents.top + extents.bottom;
-  int x = frameRight;
-  if (x + frameWidth > screen.x + screen.width)
-    x = std::max(frameLeft - frameWidth, screen.x);
-  int y = owner.y - extents.top;
-  // The top stays level unless the bottom would leave the screen.
-  y = std::max(std::min(y, screen.y + screen.height - frameHeight), screen.y);
-  return {x, y, width, height};
+  const Frame anchor{owner.x - extents.left, owner.y - extents.top,
+                     owner.x + owner.width + extents.right,
+                     owner.y + owner.height + extents.bottom};
+  const Corner corner = platform::PlaceBeside(
+      anchor, width + extents.left + extents.right, height + extents.top + extents.bottom,
+      {screen.x, screen.y, screen.x + screen.width, screen.y + screen.height});
+  return {corner.x, corner.y, width, height};
 }
 
 } // namespace platform::x11

@@ -1,6 +1,6 @@
 #pragma once
-// Where an owned window goes: beside its owner's frame, right of it where the screen has
-// room, else left of it; top edges level. Pure, in root coordinates.
+// Where an owned window goes: beside its owner's frame, by the rule both builds follow
+// (platform/placement.h). Pure, in root coordinates.
 #include "platform/x11/windows/painter.h"
 
 namespace platform::x11 {

@@ -7,7 +7,7 @@ namespace {
 
 using platform::win32::PlaceBeside;
 
-TEST(PlaceBeside, RightThenLeftThenInside) {
+TEST(PlaceBeside, RightThenLeftThenBelowThenAbove) {
   const RECT work{0, 0, 1024, 738}; // a 1024 x 768 monitor above a 30-pixel taskbar
   const SIZE size{300, 400};
   const struct {
@@ -18,7 +18,10 @@ TEST(PlaceBeside, RightThenLeftThenInside) {
       {"room on the right", {100, 50, 300, 210}, {300, 50}},
       {"exactly room on the right", {524, 50, 724, 210}, {724, 50}},
       {"no room right: left", {800, 50, 1000, 210}, {500, 50}},
-      {"room on neither side: inside, at the right", {200, 50, 900, 210}, {724, 50}},
+      {"room on neither side: below", {200, 50, 900, 210}, {200, 210}},
+      {"room on no side: the side that covers least, held inside",
+       {100, 200, 1000, 400},
+       {100, 338}},
       {"low on the screen: raised to fit", {100, 600, 300, 760}, {300, 338}},
       {"above the work area: lowered", {100, -40, 300, 120}, {300, 0}},
   };

@@ -1,4 +1,5 @@
-// Where the details window goes beside the main one: right of its frame, else left, on screen.
+// Where the details window goes beside the main one: right of its frame, else left, below,
+// above, on screen.
 #include <gtest/gtest.h>
 
 #include "platform/x11/windows/placement.h"
@@ -26,7 +27,12 @@ TEST(Placement, BesideTheOwnersFrame) {
        292,
        100},
       {"no room on the right: left of the frame", {700, 100, 184, 122}, framed, 700 - 4 - 488, 76},
-      {"no room on either side: at the screen's left", {200, 100, 700, 122}, none, 0, 100},
+      {"no room on either side: below, left edges level", {200, 100, 700, 122}, none, 200, 222},
+      {"no side has room: the side that covers least of it, left",
+       {300, 150, 500, 450},
+       none,
+       0,
+       150},
       {"low on the screen: lifted so its bottom shows", {0, 700, 184, 122}, none, 184, 768 - 282},
   };
   for (const Case &c : cases) {
