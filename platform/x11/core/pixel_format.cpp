@@ -6,7 +6,8 @@ namespace platform::x11 {
 
 PixelFormat::PixelFormat(std::uint64_t redMask, std::uint64_t greenMask, std::uint64_t blueMask)
     : red_(FromMask(redMask)), green_(FromMask(greenMask)), blue_(FromMask(blueMask)),
-      wide_(Valid() && red_.width >= 8 && green_.width >= 8 && blue_.width >= 8) {}
+      wide_(Valid() && red_.width >= 8 && green_.width >= 8 && blue_.width >= 8),
+      bytes_(Valid() && red_.width == 8 && green_.width == 8 && blue_.width == 8) {}
 
 PixelFormat::Channel PixelFormat::FromMask(std::uint64_t mask) {
   if (mask == 0)
@@ -39,7 +40,7 @@ Colour PixelFormat::DecodeNarrow(std::uint64_t pixel) const {
   return To8Bits(red_, pixel) | To8Bits(green_, pixel) << 8 | To8Bits(blue_, pixel) << 16;
 }
 
-std::uint64_t PixelFormat::Encode(Colour colour) const {
+std::uint64_t PixelFormat::EncodeOther(Colour colour) const {
   if (!Valid())
     return 0;
   return From8Bits(red_, colour & 0xFF) | From8Bits(green_, (colour >> 8) & 0xFF) |

@@ -22,7 +22,15 @@ public:
                                  ((pixel >> blue_.top8) & 0xFF) << 16);
     return DecodeNarrow(pixel);
   }
-  std::uint64_t Encode(Colour colour) const;
+  std::uint64_t Encode(Colour colour) const {
+    // Channels of exactly 8 bits, the usual case: each byte moved to its place, inline, as a
+    // magnified picture encodes hundreds of pixels a tick.
+    if (bytes_)
+      return static_cast<std::uint64_t>(colour & 0xFF) << red_.shift |
+             static_cast<std::uint64_t>((colour >> 8) & 0xFF) << green_.shift |
+             static_cast<std::uint64_t>((colour >> 16) & 0xFF) << blue_.shift;
+    return EncodeOther(colour);
+  }
 
 private:
   struct Channel {
@@ -33,11 +41,13 @@ private:
   };
   static Channel FromMask(std::uint64_t mask);
   Colour DecodeNarrow(std::uint64_t pixel) const;
+  std::uint64_t EncodeOther(Colour colour) const;
   static std::uint32_t To8Bits(const Channel &channel, std::uint64_t pixel);
   static std::uint64_t From8Bits(const Channel &channel, std::uint32_t value);
 
   Channel red_, green_, blue_;
   bool wide_ = false;
+  bool bytes_ = false;
 };
 
 } // namespace platform::x11

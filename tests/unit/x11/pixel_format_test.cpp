@@ -60,6 +60,7 @@ TEST(PixelFormat, EncodesWhatItDecodes) {
   EXPECT_EQ(rgb565.Encode(Rgb(0, 0, 255)), 0x001Fu);
   const PixelFormat bgr(0xFF, 0xFF00, 0xFF0000);
   EXPECT_EQ(bgr.Encode(Rgb(0x12, 0x34, 0x56)), 0x563412u);
+  EXPECT_EQ(PixelFormat(0xFF0000, 0xFF00, 0xFF).Encode(Rgb(0x12, 0x34, 0x56)), 0x123456u);
 }
 
 TEST(PixelFormat, ColourMappedVisualsHaveNoMasks) {
