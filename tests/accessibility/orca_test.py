@@ -348,7 +348,10 @@ class InTheWindow(unittest.TestCase):
                                  .split() == [], 5))
 
     def test_6_the_details_window_reads_its_rows_and_contrast_lines(self):
-        # Dark yellow throughout (#656400), below where the details window opens.
+        # The main window in the top-left corner, so that the details window opens to its right,
+        # above the dark yellow square (#656400) sampled here. Centred by openbox, it would open
+        # below it, over that square.
+        run("xdotool", "windowmove", "--sync", str(main_window()), "0", "0")
         run("xdotool", "mousemove", "640", "600")
         time.sleep(0.5)
         mark = ORCA.log.mark()
