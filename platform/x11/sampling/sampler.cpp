@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/x11/sampling/rest_trace.h"
 #include "platform/x11/sampling/server_clock.h"
 
 namespace platform::x11 {
@@ -154,6 +155,7 @@ void Sampler::Rest(bool resting) {
   if (resting == resting_ || !reports_)
     return;
   resting_ = resting;
+  TraceRest(resting);
   looking_ = resting && parks_;
   if (!resting)
     Wake(); // the look parked: the deselection below waits behind it
