@@ -165,6 +165,17 @@ void Sampler::Rest(bool resting) {
     Park(Square{}, kSafetyLook, true); // or once the questions still parked are answered
 }
 
+void Sampler::Repainting(unsigned long window, int width, int height) {
+  // Only under a compositing manager, and only a repaint it checks: the place is a round trip.
+  if (!reports_ || broken_ || !reports_->ChecksRepaint())
+    return;
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(windows_.Dpy(), window, windows_.Root(), 0, 0, &x, &y, &child))
+    return; // on another screen
+  reports_->BeforeOwnRepaint({x, y, width, height});
+}
+
 bool Sampler::SendAhead(Millis due, Millis now) {
   Square guess = guess_;
   // Untrusted (a compositing manager paints), every tick reads its square and nothing is

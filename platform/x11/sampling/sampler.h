@@ -65,6 +65,7 @@ public:
   bool MayRest() const override { return reports_ && !broken_; }
   void Rest(bool resting) override;
   bool LooksAtRest() const override { return parks_; }
+  void Repainting(unsigned long window, int width, int height) override;
 
   // TickAhead
   bool SendAhead(Millis due, Millis now) override;
