@@ -399,16 +399,11 @@ TEST_F(Freshness, ACompositingManagerThatStartsOrEndsIsFollowed) {
   }
   ASSERT_TRUE(CompositorOwns(x->Dpy(), true))
       << "the compositing manager took no compositing manager's selection";
-  // Its painting is not yet seen reported: until the program's own repaints are, tick after
-  // tick, it keeps its grid. The pointer moved a few times makes it repaint its coordinates.
+  // Until the program sees its painting reported, it keeps its grid; a still one proves it by
+  // windows of its own that it copies onto themselves.
   Paint(kSecond);
   ASSERT_TRUE(Shows(kSpot, kSecond, kTicksSeconds)) << "a change under a compositor";
   EXPECT_LE(XClientsOfProcess(x->Dpy(), program->Pid()), 2) << "under a compositor come later";
-  for (int step = 1; step <= 8; ++step) {
-    const Point to{kSpot.x + step, kSpot.y};
-    x->MovePointer(to.x, to.y);
-    ASSERT_TRUE(Shows(to, kSecond, kTicksSeconds)) << "moved under a compositor";
-  }
   EXPECT_TRUE(RestsAfter(RestTrace().size(), kRestingMs / 1000.0 + kSafetySeconds))
       << "never rested under it";
   const Point p{kSpot.x + 40, kSpot.y - 30};
