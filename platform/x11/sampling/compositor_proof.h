@@ -18,7 +18,7 @@ inline constexpr Millis kReportBound = 300;
 inline constexpr int kProofRepaints = 5;
 // One repaint is checked at a time (each check costs a round trip for its place, and a report
 // a wake-up); once proven, one in this long.
-inline constexpr Millis kRecheckPeriod = 1000;
+inline constexpr Millis kRecheckPeriod = 5000;
 
 // A rectangle on the root, in pixels.
 struct RootBox {

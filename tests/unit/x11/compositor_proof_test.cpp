@@ -52,6 +52,7 @@ struct Case {
 
 TEST(CompositorProof, ProvenByOwnRepaintsReportedInARowWithdrawnByOneLeftUnreported) {
   const Millis late = kReportBound + 1;
+  const Millis recheck = 100 * kProofRepaints + kRecheckPeriod; // proven, the next check
   const Case cases[] = {
       {"five reported repaints prove it, and not four",
        Reported(kProofRepaints, 0, 20, false, true)},
@@ -85,11 +86,11 @@ TEST(CompositorProof, ProvenByOwnRepaintsReportedInARowWithdrawnByOneLeftUnrepor
                  Reported(kProofRepaints, 2000, 20, false, true)))},
       {"proven, an unreported repaint withdraws it at the bound, without waiting for an event",
        Then(Reported(kProofRepaints, 0, 20, false, true),
-            {{Step::Repaint, 5000, kPanel, true},
-             {Step::Look, 5000 + kReportBound, {}, true},
-             {Step::Look, 5000 + late, {}, false},
+            {{Step::Repaint, recheck, kPanel, true},
+             {Step::Look, recheck + kReportBound, {}, true},
+             {Step::Look, recheck + late, {}, false},
              // What comes later counts towards a new proof only.
-             {Step::Report, 5000 + late + 5, kOverPanel, false}})},
+             {Step::Report, recheck + late + 5, kOverPanel, false}})},
       {"a new owner of the selection, or none, starts afresh",
        Then(Reported(kProofRepaints, 0, 20, false, true),
             Then({{Step::Owner, 3000, {}, false}},
@@ -117,7 +118,7 @@ TEST(CompositorProof, ProvenByOwnRepaintsReportedInARowWithdrawnByOneLeftUnrepor
   }
 }
 
-TEST(CompositorProof, ProvenItChecksOneRepaintASecond) {
+TEST(CompositorProof, ProvenItChecksOneRepaintInARecheckPeriod) {
   CompositorProof proof;
   for (const Event &e : Reported(kProofRepaints, 0, 20, false, true))
     e.step == Step::Repaint ? proof.Repainted(e.box, e.at) : proof.Reported(e.box, e.at);
