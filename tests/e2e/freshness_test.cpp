@@ -1,7 +1,8 @@
 // The native program never shows an old colour, however little it wakes: a change under a
 // still pointer, a pointer moved by a mouse or warped, and unlocking all show while the program
-// rests, and under a compositing manager it keeps ticking. Bounds are ticks with a wide margin
-// for a loaded machine, well below the slow safety look where that matters.
+// rests, on a bare server and under a compositing manager whose painting it has seen reported.
+// Bounds are ticks with a wide margin for a loaded machine, well below the slow safety look
+// where that matters. Whether it rests, the program writes to MSW_REST_TRACE.
 //
 // MSW_E2E_COMPOSITOR: a compositing manager's command line, split at blanks, that runs from
 // before the program starts (the cases then run under it) and that the last case ends and
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "shown_texts.h"
 #include "tests/support/process.h"
 #include "tests/support/program_under_test.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wake_ups.h"
 #include "tests/support/x_session.h"
 #include "x_resources.h"
@@ -138,12 +141,15 @@ public:
         }
       }
     }
+    traceDir = std::make_unique<test_support::TempDir>("msw-rest");
+    setenv("MSW_REST_TRACE", (traceDir->Path() / "rest").c_str(), 1);
     program = MakeLinuxProgram(std::getenv("MSW_LINUX_EXE"));
     program->Start();
   }
 
   static void TearDownTestSuite() {
     program.reset();
+    traceDir.reset();
     compositor.reset();
     x.reset();
   }
@@ -189,6 +195,26 @@ protected:
       ADD_FAILURE() << "the screen never showed " << Hex(colour) << " at " << Coordinates(kSpot);
   }
 
+  // The program's changes between resting and awake, one a line, as it wrote them.
+  static std::vector<std::string> RestTrace() {
+    std::ifstream file(traceDir->Path() / "rest");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  // Whether the program comes to rest within `seconds`, after the trace's first `from` lines.
+  static bool RestsAfter(std::size_t from, double seconds) {
+    return WaitFor(
+        [&] {
+          const auto lines = RestTrace();
+          return std::find(lines.begin() + std::min(from, lines.size()), lines.end(), "rest") !=
+                 lines.end();
+        },
+        seconds);
+  }
+
   static void Warp(Point p) {
     XWarpPointer(x->Dpy(), None, DefaultRootWindow(x->Dpy()), 0, 0, 0, 0, p.x, p.y);
     XSync(x->Dpy(), False);
@@ -203,6 +229,7 @@ protected:
   static inline std::unique_ptr<XSession> x;
   static inline std::unique_ptr<ProgramUnderTest> program;
   static inline std::unique_ptr<ChildProcess> compositor; // the suite's, where it has one
+  static inline std::unique_ptr<test_support::TempDir> traceDir;
   static inline Window backdrop = 0, square = 0;
   static inline bool unpainted = false; // the suite's compositor paints nothing drawn
 };
@@ -330,7 +357,28 @@ TEST_F(Freshness, ItHoldsNoMoreThanTwoConnectionsToTheServer) {
   EXPECT_LE(clients(), 2) << "locked";
 }
 
-TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
+TEST_F(Freshness, ItRestsWhereTheScreensChangesAreReported) {
+  // On the bare server, and under each compositing manager here, whose painting of the
+  // program's own repaints it sees reported: still, it rests; what is drawn or warped then
+  // still shows in time.
+  // Each change wakes it: a rest traced after it is a rest that came after it.
+  Paint(kSecond);
+  ASSERT_TRUE(Shows(kSpot, kSecond, kTicksSeconds));
+  ASSERT_TRUE(RestsAfter(RestTrace().size(), kRestingMs / 1000.0 + kSafetySeconds))
+      << "it never rested";
+  ASSERT_EQ(RestTrace().back(), "rest");
+  Paint(kFirst);
+  EXPECT_TRUE(Shows(kSpot, kFirst, kTicksSeconds)) << "a change drawn while it rested";
+  ASSERT_TRUE(RestsAfter(RestTrace().size(), kRestingMs / 1000.0 + kSafetySeconds))
+      << "it never rested again";
+  ASSERT_EQ(RestTrace().back(), "rest");
+  const Point p{kSpot.x + 25, kSpot.y + 35};
+  Warp(p);
+  EXPECT_TRUE(Shows(p, kFirst, kSafetySeconds)) << "a warp while it rested";
+  x->MovePointer(kSpot.x, kSpot.y);
+}
+
+TEST_F(Freshness, ACompositingManagerThatStartsOrEndsIsFollowed) {
   if (compositor) {
     // The suite's ends while the program runs: it rests again, and a change still shows.
     compositor->Stop();
@@ -351,14 +399,16 @@ TEST_F(Freshness, UnderACompositingManagerItKeepsItsTick) {
   }
   ASSERT_TRUE(CompositorOwns(x->Dpy(), true))
       << "the compositing manager took no compositing manager's selection";
-  Paint(kSecond); // a change it shows, from which the still time counts
+  // Until the program sees its painting reported, it keeps its grid; a still one proves it by
+  // windows of its own that it copies onto themselves.
+  Paint(kSecond);
   ASSERT_TRUE(Shows(kSpot, kSecond, kTicksSeconds)) << "a change under a compositor";
   EXPECT_LE(XClientsOfProcess(x->Dpy(), program->Pid()), 2) << "under a compositor come later";
-  SleepMs(kRestingMs);
-  // A warp would wait for the safety look at rest: with a compositor the tick never rests.
+  EXPECT_TRUE(RestsAfter(RestTrace().size(), kRestingMs / 1000.0 + kSafetySeconds))
+      << "never rested under it";
   const Point p{kSpot.x + 40, kSpot.y - 30};
   Warp(p);
-  EXPECT_TRUE(Shows(p, kSecond, kTicksSeconds)) << "a warp under a compositor";
+  EXPECT_TRUE(Shows(p, kSecond, kSafetySeconds)) << "a warp under a compositor";
   SleepMs(kRestingMs);
   Paint(kFirst);
   EXPECT_TRUE(Shows(p, kFirst, kTicksSeconds)) << "a change under a still pointer";

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/x11/core/x_errors.h"
+#include "platform/x11/sampling/rest_trace.h"
 #include "platform/x11/sampling/server_clock.h"
 
 namespace platform::x11 {
@@ -90,6 +92,7 @@ std::unique_ptr<ScreenContext> Sampler::Screen() {
                                         windowsShared_.get());
   }
   current_ = query;
+  ProbeCompositor();
   return std::make_unique<DesktopContext>(windows_, size_, std::move(query), reports,
                                           pacer_.Moving());
 }
@@ -154,6 +157,7 @@ void Sampler::Rest(bool resting) {
   if (resting == resting_ || !reports_)
     return;
   resting_ = resting;
+  TraceRest(resting);
   looking_ = resting && parks_;
   if (!resting)
     Wake(); // the look parked: the deselection below waits behind it
@@ -161,6 +165,43 @@ void Sampler::Rest(bool resting) {
   reports_->SelectMotion(resting);
   if (looking_)
     Park(Square{}, kSafetyLook, true); // or once the questions still parked are answered
+}
+
+void Sampler::Repainting(unsigned long window, int width, int height) {
+  // One the tick repaints is the main window's, shown while the tick runs.
+  if (!current_.expired()) {
+    if (window != shown_)
+      probeGc_.Reset();
+    shown_ = window;
+    shownWidth_ = width;
+    shownHeight_ = height;
+  }
+  // Only under a compositing manager, and only a repaint it checks: the place is a round trip.
+  if (!reports_ || broken_ || !reports_->ChecksRepaint())
+    return;
+  const QuietRequests quiet(windows_.Dpy()); // a window that is going
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(windows_.Dpy(), window, windows_.Root(), 0, 0, &x, &y, &child))
+    return; // on another screen
+  reports_->BeforeOwnRepaint({x, y, width, height});
+}
+
+void Sampler::ProbeCompositor() {
+  // Unproven, a still program repaints nothing to prove it by: one of its windows is copied
+  // onto itself, which changes no pixel but is drawing the compositing manager paints.
+  if (!shown_ || !reports_ || broken_ || reports_->Trusted() || !reports_->ChecksRepaint())
+    return;
+  Display *dpy = windows_.Dpy();
+  const QuietRequests quiet(dpy);
+  if (!probeGc_) {
+    XGCValues values{};
+    values.graphics_exposures = False; // nothing hidden to redraw: the copy is its own
+    probeGc_ = GcOwner(dpy, XCreateGC(dpy, shown_, GCGraphicsExposures, &values));
+  }
+  Repainting(shown_, shownWidth_, shownHeight_);
+  XCopyArea(dpy, shown_, shown_, probeGc_.Get(), 0, 0, static_cast<unsigned>(shownWidth_),
+            static_cast<unsigned>(shownHeight_), 0, 0);
 }
 
 bool Sampler::SendAhead(Millis due, Millis now) {

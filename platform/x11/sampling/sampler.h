@@ -22,6 +22,7 @@
 
 #include "platform/screen.h"
 #include "platform/x11/core/connection.h"
+#include "platform/x11/core/x_handles.h"
 #include "platform/x11/loop/event_loop.h"
 #include "platform/x11/sampling/screen_reports.h"
 #include "platform/x11/sampling/screen_x11.h"
@@ -65,6 +66,7 @@ public:
   bool MayRest() const override { return reports_ && !broken_; }
   void Rest(bool resting) override;
   bool LooksAtRest() const override { return parks_; }
+  void Repainting(unsigned long window, int width, int height) override;
 
   // TickAhead
   bool SendAhead(Millis due, Millis now) override;
@@ -86,6 +88,8 @@ private:
   // Whether a tick reads pixels beside the pointer: not for a still pointer over pixels no
   // drawing touched since they were read.
   bool PixelsLikely(const ScreenReports &reports) const;
+  // Under a compositing manager not yet proven to report its painting: a repaint to prove it by.
+  void ProbeCompositor();
 
   const Connection &windows_;
   const ScreenSize &size_;
@@ -112,6 +116,10 @@ private:
   std::weak_ptr<TickQuery> current_;
   Square guess_;
   std::optional<RootPoint> lastPointer_;
+  // The window the last tick repainted, and what copies it onto itself.
+  unsigned long shown_ = 0;
+  int shownWidth_ = 0, shownHeight_ = 0;
+  GcOwner probeGc_;
 };
 
 } // namespace platform::x11

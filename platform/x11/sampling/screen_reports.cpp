@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/x11/core/xcb_reply.h"
+#include "platform/x11/loop/event_loop.h"
 
 namespace platform::x11 {
 
@@ -113,6 +114,9 @@ bool ScreenReports::Handle(const xcb_generic_event_t &event) {
   if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
     const auto &notify = reinterpret_cast<const xcb_damage_notify_event_t &>(event);
     damaged_.Add(notify.area.x, notify.area.y, notify.area.width, notify.area.height);
+    if (Composited())
+      proof_.Reported({notify.area.x, notify.area.y, notify.area.width, notify.area.height},
+                      NowMs());
     return last_ && damaged_.Touches(lastSquare_);
   }
   if (type == fixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
@@ -121,8 +125,10 @@ bool ScreenReports::Handle(const xcb_generic_event_t &event) {
       return false;
     compositor_ =
         notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify.owner : XCB_NONE;
-    // What was read before may have been drawn since without a report.
+    // What was read before may have been drawn since without a report; the new owner's
+    // painting is not yet seen reported.
     last_.reset();
+    proof_.OwnerChanged();
     return true;
   }
   if (type == XCB_GE_GENERIC) {
@@ -132,8 +138,26 @@ bool ScreenReports::Handle(const xcb_generic_event_t &event) {
   return false;
 }
 
+bool ScreenReports::Trusted() const {
+  return !Composited() || proof_.Proven(NowMs());
+}
+
+bool ScreenReports::ChecksRepaint() const {
+  return Composited() && proof_.Checks(NowMs());
+}
+
+void ScreenReports::BeforeOwnRepaint(const RootBox &box) {
+  if (!ChecksRepaint())
+    return;
+  // Emptied on the windows' connection before the repaint goes out, so that the compositing
+  // manager's painting of it is reported anew. The box of what came before stays: drawing it
+  // covers was reported, and the squares it touches are read again.
+  XDamageSubtract(windows_.Dpy(), damage_, None, None);
+  proof_.Repainted(box, NowMs());
+}
+
 std::unique_ptr<CaptureBuffer> ScreenReports::LastRead(const Square &square) const {
-  if (!Trusted() || !last_ || !SameSquare(square, lastSquare_) || damaged_.Touches(square))
+  if (!HoldsLast() || !SameSquare(square, lastSquare_))
     return nullptr;
   return std::make_unique<CaptureBuffer>(*last_);
 }
@@ -157,6 +181,7 @@ void ScreenReports::Store(const Square &square, const CaptureBuffer &pixels) {
   if (!Trusted())
     return;
   lastSquare_ = square;
+  lastRun_ = proof_.Run();
   last_ = std::make_unique<CaptureBuffer>(pixels);
 }
 

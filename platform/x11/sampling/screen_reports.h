@@ -2,8 +2,9 @@
 // What the X server reports of changes to the screen, so that a tick need not read what did not
 // change and a still program can sleep: drawing into the root (DAMAGE, at its bounding-box
 // level), pointer motion (XInput 2 raw motion, selected only while resting), and who owns the
-// compositing manager's selection. Drawing is trusted only with no compositing manager: one that
-// paints through OpenGL may draw without a report.
+// compositing manager's selection. Drawing is trusted with no compositing manager, and under one
+// only once its painting of the program's own repaints is seen reported (compositor_proof.h):
+// one that paints through OpenGL may draw without a report.
 //
 // The reports come on the sampler's side connection (sampler.h), never on the windows' one,
 // whose ticks ask through XCB: there Xlib aborted now and then on a report's sequence number.
@@ -17,6 +18,7 @@
 
 #include "platform/capture_buffer.h"
 #include "platform/x11/core/connection.h"
+#include "platform/x11/sampling/compositor_proof.h"
 #include "platform/x11/sampling/rest_rule.h"
 #include "platform/x11/sampling/tick_pacer.h"
 
@@ -31,8 +33,14 @@ public:
   ScreenReports(const ScreenReports &) = delete;
   ScreenReports &operator=(const ScreenReports &) = delete;
 
-  // No compositing manager runs.
-  bool Trusted() const { return compositor_ == XCB_NONE; }
+  // No compositing manager runs, or its painting is seen reported.
+  bool Trusted() const;
+  // A compositing manager owns the selection.
+  bool Composited() const { return compositor_ != XCB_NONE; }
+  // Before the program repaints `box` of the root under a compositing manager, where that
+  // repaint is to be checked: drawing over it must be reported anew.
+  bool ChecksRepaint() const;
+  void BeforeOwnRepaint(const RootBox &box);
   // One event from the side connection; true when it may change what a resting tick would find.
   bool Handle(const xcb_generic_event_t &event);
   // Pointer motion reports, wanted only while resting: awake, the tick follows the pointer.
@@ -44,7 +52,11 @@ public:
   // A copy of `square` as last read, when no drawing touched it since; nullptr otherwise.
   std::unique_ptr<CaptureBuffer> LastRead(const Square &square) const;
   // Whether the square last read still holds.
-  bool HoldsLast() const { return Trusted() && last_ && !damaged_.Touches(lastSquare_); }
+  // Not one read before a compositing manager's repaint went unreported: drawing since may not
+  // have been.
+  bool HoldsLast() const {
+    return Trusted() && last_ && lastRun_ == proof_.Run() && !damaged_.Touches(lastSquare_);
+  }
   // Before `square` is read on the windows' connection: drawing reported over it must be
   // reported again when it comes. Not while it keeps changing (`changing`): each tick reads it
   // then anyway, and each re-armed report would only wake the program once more.
@@ -70,9 +82,11 @@ private:
   std::uint32_t damage_ = 0; // the root's Damage object
   xcb_atom_t compositorSelection_ = XCB_NONE;
   xcb_window_t compositor_ = XCB_NONE;
+  CompositorProof proof_;
   DamageBox damaged_;
   Square lastSquare_;
   std::unique_ptr<CaptureBuffer> last_;
+  unsigned lastRun_ = 0; // the proof's run it was read in
 };
 
 } // namespace platform::x11

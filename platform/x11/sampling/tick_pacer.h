@@ -21,6 +21,10 @@ public:
   // pointer) and reports what it finds: the resting tick then waits for reports alone, with no
   // clock. Otherwise the tick runs as the safety look.
   virtual bool LooksAtRest() const = 0;
+  // The program is about to repaint `window` (`width` x `height`), which the screen shows.
+  virtual void Repainting(unsigned long window, int width, int height) {
+    (void)window, (void)width, (void)height;
+  }
 
 protected:
   ~RestListener() = default;
@@ -69,6 +73,12 @@ public:
   bool Resting() const { return rule_.Resting(); }
   // The last tick found something new (the pointer moving): the next one likely will too.
   bool Moving() const { return lastChanged_; }
+
+  // Before the program repaints one of its windows: the listener may watch for its report.
+  void Repainting(unsigned long window, int width, int height) {
+    if (listener_)
+      listener_->Repainting(window, width, height);
+  }
 
   // The screen may have changed: a resting tick runs now.
   void Report(Millis now);

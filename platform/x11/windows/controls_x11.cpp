@@ -138,6 +138,8 @@ void ControlWindow::Render() {
     painter.Fill(whole, look_.background);
     painter.Lines(font_, lines, whole, look_.alignment, false, fontColour_);
   }
+  // Under a compositing manager its painting of this repaint may prove that it is reported.
+  session_.pacer.Repainting(window_.Get(), whole.width, whole.height);
   buffer_.Present(session_.copyGc.Get());
 }
 
