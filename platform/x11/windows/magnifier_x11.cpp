@@ -6,6 +6,7 @@
 
 #include "platform/magnified_picture.h"
 #include "platform/x11/windows/painter.h"
+#include "platform/x11/windows/picture_x11.h"
 
 namespace platform::x11 {
 
@@ -71,35 +72,7 @@ bool MagnifierPainter::Prepare(int side, int zoom) {
 }
 
 void MagnifierPainter::Put(const Layer &layer, GC gc, const std::vector<Colour> &pixels) {
-  Display *display = connection_.Dpy();
-  XImage *image =
-      XCreateImage(display, connection_.Vis(), static_cast<unsigned>(connection_.Depth()), ZPixmap,
-                   0, nullptr, static_cast<unsigned>(side_), static_cast<unsigned>(side_), 32, 0);
-  if (!image)
-    return;
-  memory_.resize(static_cast<std::size_t>(image->bytes_per_line) * side_);
-  image->data = memory_.data();
-  const PixelFormat &format = connection_.Format();
-  // The usual image, 32 bits a pixel in this machine's byte order, is written directly: the
-  // generic XPutPixel costs as much again as encoding the pixel.
-  const bool direct =
-      image->bits_per_pixel == 32 &&
-      (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-  for (int y = 0; y < side_; ++y) {
-    char *row = image->data + static_cast<std::size_t>(y) * image->bytes_per_line;
-    for (int x = 0; x < side_; ++x) {
-      const auto value = static_cast<std::uint32_t>(
-          format.Encode(pixels[static_cast<std::size_t>(y) * side_ + x]));
-      if (direct)
-        std::memcpy(row + static_cast<std::size_t>(x) * 4, &value, 4);
-      else
-        XPutPixel(image, x, y, value);
-    }
-  }
-  XPutImage(display, layer.pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(side_),
-            static_cast<unsigned>(side_));
-  image->data = nullptr; // memory_'s
-  XDestroyImage(image);
+  PutByMasks(connection_, layer.pixmap, gc, pixels.data(), side_, side_, memory_);
 }
 
 bool MagnifierPainter::Draw(XftDraw *canvas, GC gc, const MagnifiedView &view) {

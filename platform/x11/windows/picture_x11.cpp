@@ -9,28 +9,26 @@
 
 namespace platform::x11 {
 
-namespace {
-
-void DrawByMasks(const Connection &connection, Drawable drawable, GC gc, const Picture &picture,
-                 std::vector<char> &scratch) {
+void PutByMasks(const Connection &connection, Drawable drawable, GC gc, const Colour *colours,
+                int width, int height, std::vector<char> &scratch) {
   Display *display = connection.Dpy();
-  XImage *image = XCreateImage(display, connection.Vis(), static_cast<unsigned>(connection.Depth()),
-                               ZPixmap, 0, nullptr, static_cast<unsigned>(picture.width),
-                               static_cast<unsigned>(picture.height), 32, 0);
+  XImage *image =
+      XCreateImage(display, connection.Vis(), static_cast<unsigned>(connection.Depth()), ZPixmap, 0,
+                   nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (!image)
     return;
-  scratch.resize(static_cast<std::size_t>(image->bytes_per_line) * picture.height);
+  scratch.resize(static_cast<std::size_t>(image->bytes_per_line) * height);
   image->data = scratch.data();
   const PixelFormat &format = connection.Format();
   // Cells are runs of one colour: each run is encoded once.
-  Colour last = picture.At(0, 0);
+  Colour last = colours[0];
   auto value = static_cast<std::uint32_t>(format.Encode(last));
   constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   const bool plain = image->bits_per_pixel == 32 && image->byte_order == kNativeOrder;
-  for (int y = 0; y < picture.height; ++y) {
-    const Colour *from = &picture.pixels[static_cast<std::size_t>(y) * picture.width];
+  for (int y = 0; y < height; ++y) {
+    const Colour *from = &colours[static_cast<std::size_t>(y) * width];
     char *to = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-    for (int x = 0; x < picture.width; ++x) {
+    for (int x = 0; x < width; ++x) {
       if (from[x] != last) {
         last = from[x];
         value = static_cast<std::uint32_t>(format.Encode(last));
@@ -41,10 +39,18 @@ void DrawByMasks(const Connection &connection, Drawable drawable, GC gc, const P
         XPutPixel(image, x, y, value);
     }
   }
-  XPutImage(display, drawable, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
-            static_cast<unsigned>(picture.height));
+  XPutImage(display, drawable, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
   image->data = nullptr; // the scratch's
   XDestroyImage(image);
+}
+
+namespace {
+
+void DrawByMasks(const Connection &connection, Drawable drawable, GC gc, const Picture &picture,
+                 std::vector<char> &scratch) {
+  PutByMasks(connection, drawable, gc, picture.pixels.data(), picture.width, picture.height,
+             scratch);
 }
 
 void DrawByRuns(const Connection &connection, XftDraw *canvas, const Picture &picture) {
