@@ -122,6 +122,17 @@ void Accessible::ActivationChanged() {
     NotifyFocused(focusedChild_, true);
 }
 
+void Accessible::RepeatActivation() {
+  for (Accessible *window : children_) {
+    if (!window->Active())
+      continue;
+    atk_object_notify_state_change(window->object_, ATK_STATE_ACTIVE, true);
+    if (ATK_IS_WINDOW(window->object_))
+      g_signal_emit_by_name(window->object_, "activate");
+    NotifyFocused(window->focusedChild_, true);
+  }
+}
+
 std::vector<Accessible *> Accessible::FocusOrder() const {
   std::vector<std::pair<int, Accessible *>> placed;
   for (Accessible *child : children_) {

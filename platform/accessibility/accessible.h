@@ -32,6 +32,9 @@ public:
   // Windows: whether it has the keyboard focus. Clients hear it as activation only while the
   // window shows, as a toolkit's windows do.
   void SetActive(bool active);
+  // The root: tells clients again which window is active and which of its children has the
+  // focus, for clients that were not heard to listen when that came about.
+  void RepeatActivation();
   // Windows: the focus goes to the next (or previous) child that takes it, left to right and
   // round. Until then the first such child has it from the window's first activation.
   void MoveFocus(bool backwards);

@@ -43,10 +43,23 @@ std::map<guint, Hook> &Hooks() {
   return *hooks;
 }
 
+guint repeatSource = 0;
+
+gboolean RepeatActivation(gpointer) {
+  repeatSource = 0;
+  if (current)
+    current->Root().RepeatActivation();
+  return G_SOURCE_REMOVE;
+}
+
 // The bridge listens to "Toolkit:Type:signal" (ATK's types, ours derive from them); any other
-// kind of event it then asks for in that form.
+// kind of event it then asks for in that form. It starts listening only once the registry has
+// told it of a client, after the window may have been activated and focused unheard: that is
+// said again once it listens, as the last of its listeners is in place by the next idle turn.
 guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar *eventType) {
   static guint lastId = 0;
+  if (Hooks().empty() && !repeatSource)
+    repeatSource = g_idle_add(RepeatActivation, nullptr);
   gchar **parts = g_strsplit(eventType, ":", 3);
   guint id = 0;
   if (g_strv_length(parts) == 3) {
@@ -132,6 +145,8 @@ Bridge::~Bridge() {
   // closes its bus connection all the same; the registry then drops the application. Nothing
   // calls into the bridge afterwards: its main context is no longer run.
   current = nullptr;
+  if (repeatSource)
+    g_source_remove(std::exchange(repeatSource, 0));
 }
 
 } // namespace platform::accessibility

@@ -33,6 +33,15 @@ orca.settings.enableMouseReview = True
 log = getattr(orca.debug, "debugFile", None)
 if log is not None and hasattr(log, "reconfigure"):
     log.reconfigure(line_buffering=True)
+# Orca 48 remembers dead objects by the hash of their proxies, which is an address that a proxy
+# made later may reuse (the memory is cleared once a minute): a program started again within a
+# minute of the last one's end was then, now and again, taken for dead at once, frame and all.
+# Orca asks the object itself instead; nothing else of what it does changes.
+try:
+    from orca.ax_object import AXObject
+    AXObject.object_is_known_dead = staticmethod(lambda obj: False)
+except ImportError:
+    pass
 """
 
 
