@@ -16,6 +16,9 @@ public:
       return kWhite;
     return pixels_[static_cast<std::size_t>(row) * side_ + column];
   }
+  std::vector<Colour> Pixels(int side) const override {
+    return side == side_ ? pixels_ : CaptureImage::Pixels(side);
+  }
   void Set(int column, int row, Colour colour) {
     pixels_[static_cast<std::size_t>(row) * side_ + column] = colour;
   }

@@ -6,24 +6,6 @@ namespace platform {
 
 namespace {
 
-Colour Channel(Colour c, int shift) {
-  return (c >> shift) & 0xFF;
-}
-
-} // namespace
-
-// A quarter of the way towards black, or towards white for a dark colour.
-Colour GridLineColour(Colour c) {
-  const Colour r = Channel(c, 0), g = Channel(c, 8), b = Channel(c, 16);
-  const bool dark = r * 299 + g * 587 + b * 114 < 128 * 1000;
-  auto move = [dark](Colour channel) {
-    return dark ? channel + (255 - channel) / 4 : channel - channel / 4;
-  };
-  return Rgb(move(r), move(g), move(b));
-}
-
-namespace {
-
 void Ring(Picture &picture, int left, int top, int width, int height, Colour colour) {
   if (width <= 0 || height <= 0)
     return;

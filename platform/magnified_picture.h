@@ -28,7 +28,15 @@ struct Picture {
 // Empty (0 x 0) for a view with no pixels.
 Picture MagnifiedPicture(const MagnifiedView &view);
 
-// The grid's line over a cell of colour `cell`, as above.
-Colour GridLineColour(Colour cell);
+// The grid's line over a cell of colour `cell`, as above: a quarter of the way towards black, or
+// towards white for a dark colour. Inline: a magnified picture has some four hundred cells.
+inline Colour GridLineColour(Colour cell) {
+  const Colour r = cell & 0xFF, g = (cell >> 8) & 0xFF, b = (cell >> 16) & 0xFF;
+  const bool dark = r * 299 + g * 587 + b * 114 < 128 * 1000;
+  auto move = [dark](Colour channel) {
+    return dark ? channel + (255 - channel) / 4 : channel - channel / 4;
+  };
+  return Rgb(move(r), move(g), move(b));
+}
 
 } // namespace platform

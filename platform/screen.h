@@ -3,6 +3,7 @@
 // capture images that are filled from it.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +26,15 @@ class CaptureImage {
 public:
   virtual ~CaptureImage() = default;
   virtual Colour Pixel(int column, int row) const = 0;
+  // The `side` x `side` square at (0, 0), row by row: what a magnifier shows, in one call.
+  virtual std::vector<Colour> Pixels(int side) const {
+    std::vector<Colour> pixels;
+    pixels.reserve(static_cast<std::size_t>(side > 0 ? side : 0) * (side > 0 ? side : 0));
+    for (int row = 0; row < side; ++row)
+      for (int column = 0; column < side; ++column)
+        pixels.push_back(Pixel(column, row));
+    return pixels;
+  }
 };
 
 class ScreenContext {

@@ -156,12 +156,8 @@ DetailsInput TForm_mSwatch::Shown() const {
                         : chosen_ == Sample::k5x5 ? Panel5x5
                                                   : Panel20x20;
   input.colour = panel->Color();
-  if (sampled_ && lastSquare_) {
-    input.square.reserve(static_cast<std::size_t>(kMagnifiedSide) * kMagnifiedSide);
-    for (int row = 0; row < kMagnifiedSide; ++row)
-      for (int column = 0; column < kMagnifiedSide; ++column)
-        input.square.push_back(lastSquare_->Pixel(column, row));
-  }
+  if (sampled_ && lastSquare_)
+    input.square = lastSquare_->Pixels(kMagnifiedSide);
   return input;
 }
 

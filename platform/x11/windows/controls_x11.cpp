@@ -11,6 +11,9 @@ namespace platform::x11 {
 namespace {
 
 std::vector<TextLine> LinesOf(const ControlLook &look) {
+  // Most texts, and every tick's, are one line without accelerators.
+  if (look.text.find_first_of(look.accelerators ? u"&\n" : u"\n") == Text::npos)
+    return {TextLine{look.text, {}}};
   return SplitLines(look.accelerators ? ParseAccelerators(look.text) : MarkedText{look.text, {}});
 }
 
@@ -50,8 +53,8 @@ ControlLook LookOf(const ControlDef &def, Colour formColour) {
 
 ControlWindow::ControlWindow(Session &session, Window parent, Window topLevel, ControlLook look,
                              ControlEvents events)
-    : session_(session), look_(std::move(look)), font_(session.fonts.Get(look_.font)),
-      fontColour_(look_.font.colour), onClick_(std::move(events.onClick)),
+    : session_(session), look_(std::move(look)), face_(session.fonts.Get(look_.font)),
+      font_(face_.Xft()), fontColour_(look_.font.colour), onClick_(std::move(events.onClick)),
       onContextClick_(std::move(events.onContextClick)),
       window_(session.connection.Dpy(),
               CreateChild(session, parent, look_, onClick_ || onContextClick_)),
@@ -59,7 +62,7 @@ ControlWindow::ControlWindow(Session &session, Window parent, Window topLevel, C
   SetControlName(session_.connection, window_.Get(), look_.name);
   SetWindowName(session_.connection, window_.Get(), look_.text);
   session_.loop.Register(window_.Get(), topLevel, *this);
-  FitToText();
+  LayOutText();
   XMapWindow(session_.connection.Dpy(), window_.Get());
   Render();
 }
@@ -71,7 +74,7 @@ ControlWindow::~ControlWindow() {
 void ControlWindow::SetText(const Text &text) {
   look_.text = text;
   SetWindowName(session_.connection, window_.Get(), look_.text);
-  FitToText();
+  LayOutText();
   Render();
 }
 
@@ -95,13 +98,14 @@ void ControlWindow::SetMagnified(const MagnifiedView &view) {
   Render();
 }
 
-void ControlWindow::FitToText() {
+void ControlWindow::LayOutText() {
+  text_ = LayOut(face_, LinesOf(look_));
   if (look_.kind != ControlKind::Label || !look_.autoSize)
     return;
   ControlLook measured = look_;
   measured.text = MeasuredCaption(look_.text);
-  const TextExtent extent = MeasureLines(session_.connection.Dpy(), font_, LinesOf(measured));
-  const int width = std::max(extent.width, 1), height = std::max(extent.height, 1);
+  const TextLayout extent = measured.text == look_.text ? text_ : LayOut(face_, LinesOf(measured));
+  const int width = std::max(extent.width, 1), height = std::max(extent.Height(), 1);
   if (width == look_.box.width && height == look_.box.height)
     return;
   look_.box.width = width;
@@ -127,16 +131,18 @@ void ControlWindow::Render() {
     buffer_.Present(session_.copyGc.Get());
     return;
   }
-  const std::vector<TextLine> lines = LinesOf(look_);
+  const Connection &c = session_.connection;
+  const XftColor *ink = ink_.Get(c, fontColour_);
   if (look_.kind == ControlKind::Panel) {
-    painter.Fill(whole, look_.colour);
+    painter.Fill(whole, fill_.Get(c, look_.colour));
+    const XftColor *light = light_.Get(c, kBevelLight), *shadow = shadow_.Get(c, kBevelShadow);
     const bool sunken = look_.pushButton && pressed_;
-    painter.Frame(whole, sunken ? kBevelShadow : kBevelLight, sunken ? kBevelLight : kBevelShadow);
+    painter.Frame(whole, sunken ? shadow : light, sunken ? light : shadow);
     const Box inside{1, 1, whole.width - 2, whole.height - 2};
-    painter.Lines(font_, lines, inside, look_.alignment, true, fontColour_);
+    painter.Lines(font_, text_, inside, look_.alignment, true, ink);
   } else {
-    painter.Fill(whole, look_.background);
-    painter.Lines(font_, lines, whole, look_.alignment, false, fontColour_);
+    painter.Fill(whole, fill_.Get(c, look_.background));
+    painter.Lines(font_, text_, whole, look_.alignment, false, ink);
   }
   // Under a compositing manager its painting of this repaint may prove that it is reported.
   session_.pacer.Repainting(window_.Get(), whole.width, whole.height);

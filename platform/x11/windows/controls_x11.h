@@ -52,7 +52,8 @@ public:
 
 private:
   void HandleEvent(XEvent &event) override;
-  void FitToText();
+  // Lays the text out again; an auto-sized label takes the text's size.
+  void LayOutText();
   void Render();
   bool Inside(const XButtonEvent &button) const {
     return button.x >= 0 && button.y >= 0 && button.x < look_.box.width &&
@@ -61,11 +62,14 @@ private:
 
   Session &session_;
   ControlLook look_;
+  FontFace &face_;
   XftFont *font_;
   Colour fontColour_;
   std::function<void()> onClick_, onContextClick_;
   WindowOwner window_;
   BackBuffer buffer_;
+  TextLayout text_;
+  HeldColour fill_, ink_, light_, shadow_;
   // Magnifiers: what they show, drawn by the server where it can, else from the picture.
   MagnifiedView view_;
   std::unique_ptr<MagnifierPainter> magnifier_;

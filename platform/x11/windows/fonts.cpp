@@ -26,18 +26,35 @@ std::string FontPattern(const Font &font) {
   return family + ":pixelsize=" + std::to_string(pixels) + ":hintstyle=hintfull";
 }
 
-XftFont *FontCache::Get(const Font &font) {
+FontFace::Glyph FontFace::LookUp(char32_t c) const {
+  Glyph glyph;
+  glyph.index = XftCharIndex(display_, font_.Get(), c);
+  XGlyphInfo extents{};
+  XftGlyphExtents(display_, font_.Get(), &glyph.index, 1, &extents);
+  glyph.advance = extents.xOff;
+  return glyph;
+}
+
+FontFace::Glyph FontFace::Of(char32_t c) {
+  if (c >= ascii_.size())
+    return LookUp(c);
+  if (!known_[c]) {
+    ascii_[c] = LookUp(c);
+    known_[c] = true;
+  }
+  return ascii_[c];
+}
+
+FontFace &FontCache::Get(const Font &font) {
   const std::string pattern = FontPattern(font);
   if (const auto found = fonts_.find(pattern); found != fonts_.end())
-    return found->second.Get();
+    return found->second;
   XftFontOwner opened(display_, XftFontOpenName(display_, screen_, pattern.c_str()));
   if (!opened)
     opened = XftFontOwner(display_, XftFontOpenName(display_, screen_, "sans"));
   if (!opened)
     throw Exception("No font can be opened for " + pattern);
-  XftFont *result = opened.Get();
-  fonts_.emplace(pattern, std::move(opened));
-  return result;
+  return fonts_.try_emplace(pattern, display_, std::move(opened)).first->second;
 }
 
 } // namespace platform::x11

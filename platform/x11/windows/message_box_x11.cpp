@@ -22,12 +22,11 @@ struct Layout {
 };
 
 Layout Arrange(Session &session, const Font &font, const Text &text) {
-  const TextExtent extent = MeasureLines(session.connection.Dpy(), session.fonts.Get(font),
-                                         SplitLines(MarkedText{text, {}}));
+  const TextLayout extent = LayOut(session.fonts.Get(font), SplitLines(MarkedText{text, {}}));
   Layout layout;
   const int textWidth = std::max({extent.width, kMinTextWidth, kButtonWidth});
   layout.width = textWidth + 2 * kMargin;
-  layout.text = {kMargin, kMargin, textWidth, std::max(extent.height, 1)};
+  layout.text = {kMargin, kMargin, textWidth, std::max(extent.Height(), 1)};
   layout.button = {(layout.width - kButtonWidth) / 2, layout.text.y + layout.text.height + kMargin,
                    kButtonWidth, kButtonHeight};
   layout.height = layout.button.y + kButtonHeight + kMargin;
