@@ -54,10 +54,30 @@ void Painter::Ring(const Box &box, Colour colour) const {
 void Painter::Frame(const Box &box, const XftColor *topLeft, const XftColor *bottomRight) const {
   if (box.width <= 0 || box.height <= 0)
     return;
-  Fill({box.x, box.y, box.width, 1}, topLeft);
-  Fill({box.x, box.y, 1, box.height}, topLeft);
-  Fill({box.x, box.y + box.height - 1, box.width, 1}, bottomRight);
-  Fill({box.x + box.width - 1, box.y, 1, box.height}, bottomRight);
+  const Box edges[] = {{box.x, box.y, box.width, 1},
+                       {box.x, box.y, 1, box.height},
+                       {box.x, box.y + box.height - 1, box.width, 1},
+                       {box.x + box.width - 1, box.y, 1, box.height}};
+  // Two edges a request where the canvas renders (opaque colours: as XftDrawRect fills).
+  if (const ::Picture picture = XftDrawPicture(canvas_)) {
+    const XftColor *colours[] = {topLeft, bottomRight};
+    for (int side = 0; side < 2; ++side) {
+      if (!colours[side])
+        continue;
+      XRectangle rectangles[2];
+      for (int i = 0; i < 2; ++i) {
+        const Box &edge = edges[side * 2 + i];
+        rectangles[i] = {static_cast<short>(edge.x), static_cast<short>(edge.y),
+                         static_cast<unsigned short>(edge.width),
+                         static_cast<unsigned short>(edge.height)};
+      }
+      XRenderFillRectangles(connection_.Dpy(), PictOpSrc, picture, &colours[side]->color,
+                            rectangles, 2);
+    }
+    return;
+  }
+  for (int i = 0; i < 4; ++i)
+    Fill(edges[i], i < 2 ? topLeft : bottomRight);
 }
 
 void Painter::Lines(XftFont *font, const TextLayout &text, const Box &box, Alignment alignment,

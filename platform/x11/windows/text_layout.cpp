@@ -9,9 +9,7 @@ namespace {
 LaidLine LayOutLine(FontFace &font, const TextLine &line) {
   LaidLine laid;
   laid.glyphs.reserve(line.text.size());
-  // Where the glyph that each UTF-16 unit starts begins (a pair's second unit: its first's).
-  std::vector<int> leftOf(line.text.size());
-  std::vector<int> advanceOf(line.text.size());
+  auto underlined = line.underlined.begin(); // ascending, as the caption's marks were
   for (std::size_t i = 0; i < line.text.size(); ++i) {
     const std::size_t first = i;
     char32_t c = line.text[i];
@@ -23,15 +21,14 @@ LaidLine LayOutLine(FontFace &font, const TextLine &line) {
     }
     const FontFace::Glyph glyph = font.Of(c);
     laid.glyphs.push_back(glyph.index);
-    for (std::size_t unit = first; unit <= i; ++unit) {
-      leftOf[unit] = laid.width;
-      advanceOf[unit] = glyph.advance;
+    // An underline marked on either unit of a pair is the character's.
+    while (underlined != line.underlined.end() && *underlined <= i) {
+      if (*underlined >= first && glyph.advance > 0)
+        laid.underlines.push_back({laid.width, glyph.advance});
+      ++underlined;
     }
     laid.width += glyph.advance;
   }
-  for (const std::size_t unit : line.underlined)
-    if (unit < line.text.size() && advanceOf[unit] > 0)
-      laid.underlines.push_back({leftOf[unit], advanceOf[unit]});
   return laid;
 }
 
