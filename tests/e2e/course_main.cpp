@@ -4,7 +4,8 @@
 //
 // still: the pointer still at (512, 384) over a still grey screen; elsewhere: the same, with a
 // square far from the pointer changing colour 20 times a second; under: the square under the
-// pointer changing colour 10 times a second; moving: the pointer moved through XTest (as a
+// pointer taking a colour it never had before 20 times a second, so that every tick finds a new
+// one whatever its phase; moving: the pointer moved through XTest (as a
 // mouse moves it, with raw motion events) around an ellipse, a step every 50 ms.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -27,6 +28,15 @@ Window Square(Display *display, int x, int y, int side) {
                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display, w);
   return w;
+}
+
+// Step n's colour on the measuring display (24-bit TrueColor): each channel steps by an odd
+// stride, so a colour comes back only after 256 steps (12.8 s).
+unsigned long NewColour(long step) {
+  const auto channel = [step](long stride) {
+    return static_cast<unsigned long>((step * stride) & 0xFF);
+  };
+  return channel(37) << 16 | channel(91) << 8 | channel(151);
 }
 
 void Fill(Display *display, Window w, unsigned long pixel) {
@@ -62,12 +72,12 @@ int main(int argc, char **argv) {
 
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
-  const auto period = std::chrono::milliseconds(course == "elsewhere" ? 50
-                                                : course == "under"   ? 100
-                                                                      : 50);
+  const auto period = std::chrono::milliseconds(50);
   auto next = start;
   for (long step = 0; std::chrono::steady_clock::now() < end; ++step) {
-    if (changing)
+    if (course == "under")
+      Fill(display, changing, NewColour(step));
+    else if (changing)
       Fill(display, changing, step % 2 ? 0x3060C0 : 0xC06030);
     else if (course == "moving") {
       const double a = step * 0.05;

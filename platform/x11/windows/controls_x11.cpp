@@ -104,7 +104,9 @@ void ControlWindow::LayOutText() {
     return;
   ControlLook measured = look_;
   measured.text = MeasuredCaption(look_.text);
-  const TextLayout extent = measured.text == look_.text ? text_ : LayOut(face_, LinesOf(measured));
+  TextLayout other;
+  const TextLayout &extent =
+      measured.text == look_.text ? text_ : (other = LayOut(face_, LinesOf(measured)));
   const int width = std::max(extent.width, 1), height = std::max(extent.Height(), 1);
   if (width == look_.box.width && height == look_.box.height)
     return;
