@@ -399,17 +399,9 @@ TEST_F(DetailsWindow, TheMagnifierShowsTheTicksSquareAndFreezesWithTheLock) {
 
 TEST_F(DetailsWindow, RowsCopyByClickAndKeyAndEachCopyIsAnnouncedOnce) {
   PointAt(kTraced);
-  test_support::SpawnOptions options;
-  options.env = InspectorEnv();
-  options.captureOut = true;
-  options.err = test_support::ErrorOutput::Discard;
-  ChildProcess listener(InspectorCommand({"listen"}), options);
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        listener.ReadOutput(50);
-        return listener.Out().find("ready") != std::string::npos;
-      },
-      60));
+  const auto started = StartListener();
+  ASSERT_TRUE(started);
+  ChildProcess &listener = *started;
   const auto alerts = [&] {
     listener.ReadOutput(50);
     std::vector<std::string> said;
@@ -504,17 +496,9 @@ TEST_F(DetailsWindow, AScreenReaderReadsRowsLinesAndTheMagnifier) {
   EXPECT_TRUE(WaitFor([&] { return Clipboard() == d.texts.at("RowHsl"); }, 5)) << Clipboard();
 
   // As the pointer moves, a row read before tells its new name, as the main window's panels do.
-  test_support::SpawnOptions options;
-  options.env = InspectorEnv();
-  options.captureOut = true;
-  options.err = test_support::ErrorOutput::Discard;
-  ChildProcess listener(InspectorCommand({"listen"}), options);
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        listener.ReadOutput(50);
-        return listener.Out().find("ready") != std::string::npos;
-      },
-      60));
+  const auto started = StartListener();
+  ASSERT_TRUE(started);
+  ChildProcess &listener = *started;
   x->MovePointer(kFrozen.x, kFrozen.y);
   const std::string renamed = "name\t" + std::to_string(IdOf("RowHexUpper")) + "\tHEX: #0A141E";
   EXPECT_TRUE(WaitFor([&] {

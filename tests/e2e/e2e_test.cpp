@@ -626,17 +626,9 @@ TEST_F(WindowsAccess, DefaultActionsCopyAndOpenTheAboutBox) {
 
 TEST_F(WindowsAccess, LockUnlockAndCopyAreAnnouncedOnce) {
   PointAt(kTraced);
-  test_support::SpawnOptions options;
-  options.env = InspectorEnv();
-  options.captureOut = true;
-  options.err = test_support::ErrorOutput::Discard;
-  ChildProcess listener(InspectorCommand({"listen"}), options);
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        listener.ReadOutput(50);
-        return listener.Out().find("ready") != std::string::npos;
-      },
-      60));
+  const auto started = StartListener();
+  ASSERT_TRUE(started);
+  ChildProcess &listener = *started;
   const auto alerts = [&] {
     listener.ReadOutput(50);
     std::vector<std::string> said;

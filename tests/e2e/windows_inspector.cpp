@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/x_session.h"
+
 std::vector<std::string> InspectorCommand(std::vector<std::string> args) {
   args.insert(args.begin(), {std::getenv("MSW_WINE_LOADER"), std::getenv("MSW_WINDOWS_INSPECT")});
   return args;
@@ -14,6 +16,22 @@ test_support::Env InspectorEnv() {
           {"WINEDLLOVERRIDES", "mscoree,mshtml="},
           {"WINEARCH", std::getenv("MSW_WINEARCH")},
           {"WINELOADER", std::getenv("MSW_WINE_LOADER")}};
+}
+
+std::unique_ptr<test_support::ChildProcess> StartListener() {
+  test_support::SpawnOptions options;
+  options.env = InspectorEnv();
+  options.captureOut = true;
+  options.err = test_support::ErrorOutput::Discard;
+  auto listener =
+      std::make_unique<test_support::ChildProcess>(InspectorCommand({"listen"}), options);
+  const bool ready = WaitFor(
+      [&] {
+        listener->ReadOutput(50);
+        return listener->Out().find("ready") != std::string::npos;
+      },
+      60);
+  return ready ? std::move(listener) : nullptr;
 }
 
 std::vector<std::string> Lines(const std::string &out) {
