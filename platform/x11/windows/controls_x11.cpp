@@ -54,7 +54,7 @@ ControlLook LookOf(const ControlDef &def, Colour formColour) {
 ControlWindow::ControlWindow(Session &session, Window parent, Window topLevel, ControlLook look,
                              ControlEvents events)
     : session_(session), look_(std::move(look)), face_(session.fonts.Get(look_.font)),
-      font_(face_.Xft()), fontColour_(look_.font.colour), onClick_(std::move(events.onClick)),
+      fontColour_(look_.font.colour), onClick_(std::move(events.onClick)),
       onContextClick_(std::move(events.onContextClick)),
       window_(session.connection.Dpy(),
               CreateChild(session, parent, look_, onClick_ || onContextClick_)),
@@ -102,12 +102,17 @@ void ControlWindow::LayOutText() {
   text_ = LayOut(face_, LinesOf(look_));
   if (look_.kind != ControlKind::Label || !look_.autoSize)
     return;
-  ControlLook measured = look_;
-  measured.text = MeasuredCaption(look_.text);
-  TextLayout other;
-  const TextLayout &extent =
-      measured.text == look_.text ? text_ : (other = LayOut(face_, LinesOf(measured)));
-  const int width = std::max(extent.width, 1), height = std::max(extent.Height(), 1);
+  // An empty caption (or a lone "&") still takes the size of one blank.
+  int width = text_.width, height = text_.Height();
+  if (const Text measured = MeasuredCaption(look_.text); measured != look_.text) {
+    ControlLook blank = look_;
+    blank.text = measured;
+    const TextLayout extent = LayOut(face_, LinesOf(blank));
+    width = extent.width;
+    height = extent.Height();
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
   if (width == look_.box.width && height == look_.box.height)
     return;
   look_.box.width = width;
@@ -141,10 +146,10 @@ void ControlWindow::Render() {
     const bool sunken = look_.pushButton && pressed_;
     painter.Frame(whole, sunken ? shadow : light, sunken ? light : shadow);
     const Box inside{1, 1, whole.width - 2, whole.height - 2};
-    painter.Lines(font_, text_, inside, look_.alignment, true, ink);
+    painter.Lines(face_.Xft(), text_, inside, look_.alignment, true, ink);
   } else {
     painter.Fill(whole, fill_.Get(c, look_.background));
-    painter.Lines(font_, text_, whole, look_.alignment, false, ink);
+    painter.Lines(face_.Xft(), text_, whole, look_.alignment, false, ink);
   }
   // Under a compositing manager its painting of this repaint may prove that it is reported.
   session_.pacer.Repainting(window_.Get(), whole.width, whole.height);

@@ -63,7 +63,6 @@ private:
   Session &session_;
   ControlLook look_;
   FontFace &face_;
-  XftFont *font_;
   Colour fontColour_;
   std::function<void()> onClick_, onContextClick_;
   WindowOwner window_;

@@ -1,9 +1,5 @@
 #include "platform/x11/windows/magnifier_x11.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 #include "platform/magnified_picture.h"
 #include "platform/x11/windows/painter.h"
 #include "platform/x11/windows/picture_x11.h"

@@ -47,12 +47,6 @@ void PutByMasks(const Connection &connection, Drawable drawable, GC gc, const Co
 
 namespace {
 
-void DrawByMasks(const Connection &connection, Drawable drawable, GC gc, const Picture &picture,
-                 std::vector<char> &scratch) {
-  PutByMasks(connection, drawable, gc, picture.pixels.data(), picture.width, picture.height,
-             scratch);
-}
-
 void DrawByRuns(const Connection &connection, XftDraw *canvas, const Picture &picture) {
   std::map<Colour, XftColorOwner> colours;
   for (int y = 0; y < picture.height; ++y)
@@ -77,7 +71,8 @@ void DrawPicture(const Connection &connection, XftDraw *canvas, GC gc, const Pic
   if (picture.width <= 0 || picture.height <= 0)
     return;
   if (connection.DecodedByMasks())
-    DrawByMasks(connection, XftDrawDrawable(canvas), gc, picture, scratch);
+    PutByMasks(connection, XftDrawDrawable(canvas), gc, picture.pixels.data(), picture.width,
+               picture.height, scratch);
   else
     DrawByRuns(connection, canvas, picture);
 }
